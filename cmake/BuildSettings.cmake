@@ -1,0 +1,94 @@
+# Every host, address, key and password the program uses is a setting of the
+# build. The defaults point at kivo-demo-services on 127.0.0.1, so a fresh
+# checkout runs end to end; a packager sets the real values when configuring:
+#   cmake --preset release -DKIVO_SOFTWARE_FILE_SERVER=http://files.example.net:88 ...
+
+set(KIVO_DEMO_PORT 18088 CACHE STRING "Port of kivo-demo-services on 127.0.0.1")
+set(_demo "http://127.0.0.1:${KIVO_DEMO_PORT}")
+
+function(kivo_setting name default doc)
+    set(${name} "${default}" CACHE STRING "${doc}")
+endfunction()
+
+kivo_setting(KIVO_SOFTWARE_FILE_SERVER "${_demo}"
+    "Software file server, scheme host and port (real deployment: plain HTTP on port 88)")
+kivo_setting(KIVO_IMAGE_STORE_HOST "${_demo}"
+    "Operating-system image store, scheme and host (real deployment: HTTPS)")
+kivo_setting(KIVO_SECOND_FILE_HOST "${_demo}"
+    "Second file host, scheme and host (plain HTTP)")
+kivo_setting(KIVO_VENDOR_DOWNLOAD_HOSTS "${_demo};${_demo};${_demo}"
+    "Vendor download hosts (HTTPS), three entries: QQ, 企点, 微信")
+kivo_setting(KIVO_SHARE_SITE "${_demo}"
+    "File-sharing site, scheme and host")
+kivo_setting(KIVO_FORUM_HOST "${_demo}"
+    "Forum host of the tagline page, scheme and host")
+kivo_setting(KIVO_FORUM_THREAD_ID "4417826" "Thread number of the tagline page")
+kivo_setting(KIVO_FORUM_POST_ID "52730651" "Post number of the tagline page")
+kivo_setting(KIVO_WEB_SITE_ADDRESS "${_demo}/site/" "Home page of the program's web site")
+kivo_setting(KIVO_CONTACT_PAGE_ADDRESS
+    "${_demo}/contact/chat?sigt=kivo0demo0sigt&sigu=kivo0demo0sigu&tuin=100000001"
+    "Contact page (web chat), with the query keys sigt, sigu and tuin")
+kivo_setting(KIVO_DESIGN_SITE_ADDRESS "${_demo}/design/" "The maker's design site")
+kivo_setting(KIVO_MUSIC_SITE_BASE "${_demo}" "Music site, scheme and host")
+kivo_setting(KIVO_STOP_ADDRESS "http://kivo-music-stop.invalid/"
+    "Address that loads nothing, used to stop the music (a host that cannot exist)")
+kivo_setting(KIVO_UPDATE_BASE_ADDRESS "${_demo}/" "Base address of the update service")
+kivo_setting(KIVO_UPDATE_APP_PATH "kivo" "Application path segment on the update service")
+kivo_setting(KIVO_SOFTWARE_ID "kivo-launcher" "Software identifier sent to the update service")
+kivo_setting(KIVO_UPDATE_DOWNLOAD_ADDRESS "${_demo}/kivo/download/kivo-launcher.exe"
+    "Address of the new build's executable")
+kivo_setting(KIVO_UPDATE_PUBLIC_KEY ""
+    "Ed25519 public key (base64) that update downloads must be signed with")
+kivo_setting(KIVO_DEFAULT_TRANSPORT_KEY "KIVOLAUNCHERUPDATE,NOTESKY"
+    "Transport key of the update service: 26 characters, upper-case letters and one comma")
+kivo_setting(KIVO_PACKAGE_PASSWORD "设计" "Archive password that one catalogue entry copies")
+kivo_setting(KIVO_SEARCH_HOME_ADDRESS "${_demo}" "Home page of a web search engine (host only)")
+kivo_setting(KIVO_PARSE_SERVICE_ADDRESS "${_demo}"
+    "Video parsing service, scheme and host (real deployment: HTTPS)")
+set(_sites "")
+foreach(_i RANGE 1 8)
+    math(EXPR _port "${KIVO_DEMO_PORT} + 10 + ${_i}")
+    list(APPEND _sites "http://127.0.0.1:${_port}/")
+endforeach()
+kivo_setting(KIVO_VIDEO_SITE_ADDRESSES "${_sites}" "Eight video site home pages, path /")
+kivo_setting(KIVO_TRANSFER_PASSWORD "guest@example.com"
+    "Password of an anonymous file-transfer login (member 5 of the transfer task)")
+
+# C string literal of a CMake value.
+function(kivo_c_string out value)
+    string(REPLACE "\\" "\\\\" value "${value}")
+    string(REPLACE "\"" "\\\"" value "${value}")
+    set(${out} "\"${value}\"" PARENT_SCOPE)
+endfunction()
+
+function(kivo_c_string_list out values)
+    set(items "")
+    foreach(v IN LISTS values)
+        kivo_c_string(lit "${v}")
+        list(APPEND items "${lit}")
+    endforeach()
+    list(JOIN items ", " joined)
+    set(${out} "${joined}" PARENT_SCOPE)
+endfunction()
+
+list(LENGTH KIVO_VENDOR_DOWNLOAD_HOSTS _n)
+if(NOT _n EQUAL 3)
+    message(FATAL_ERROR "KIVO_VENDOR_DOWNLOAD_HOSTS needs exactly 3 entries")
+endif()
+list(LENGTH KIVO_VIDEO_SITE_ADDRESSES _n)
+if(NOT _n EQUAL 8)
+    message(FATAL_ERROR "KIVO_VIDEO_SITE_ADDRESSES needs exactly 8 entries")
+endif()
+
+foreach(_name SOFTWARE_FILE_SERVER IMAGE_STORE_HOST SECOND_FILE_HOST SHARE_SITE FORUM_HOST
+        FORUM_THREAD_ID FORUM_POST_ID WEB_SITE_ADDRESS CONTACT_PAGE_ADDRESS DESIGN_SITE_ADDRESS
+        MUSIC_SITE_BASE STOP_ADDRESS UPDATE_BASE_ADDRESS UPDATE_APP_PATH SOFTWARE_ID
+        UPDATE_DOWNLOAD_ADDRESS UPDATE_PUBLIC_KEY DEFAULT_TRANSPORT_KEY PACKAGE_PASSWORD
+        SEARCH_HOME_ADDRESS PARSE_SERVICE_ADDRESS TRANSFER_PASSWORD)
+    kivo_c_string(KIVO_LIT_${_name} "${KIVO_${_name}}")
+endforeach()
+kivo_c_string_list(KIVO_LIT_VENDOR_DOWNLOAD_HOSTS "${KIVO_VENDOR_DOWNLOAD_HOSTS}")
+kivo_c_string_list(KIVO_LIT_VIDEO_SITE_ADDRESSES "${KIVO_VIDEO_SITE_ADDRESSES}")
+
+configure_file("${CMAKE_CURRENT_LIST_DIR}/kivo_build_config.h.in"
+    "${CMAKE_BINARY_DIR}/generated/kivo_build_config.h" @ONLY)

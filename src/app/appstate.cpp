@@ -1,0 +1,16 @@
+#include "appstate.h"
+
+AppState::AppState(const BuildSettings& settings)
+    : downloader(std::make_unique<Downloader>())
+{
+    transfer_task.password = settings.TransferPassword;
+}
+
+void AppState::ExitCleanup()
+{
+    transfer_task.releaseTexts();
+    if (downloader) {
+        downloader->destroy();
+        downloader.reset();
+    }
+}

@@ -1,0 +1,20 @@
+#include "categorynavigation.h"
+
+#include "platform/controls.h"
+
+#include <algorithm>
+
+void SelectCategory(const CategoryControls& controls, const HyperlinkBox* link)
+{
+    const auto it = std::find(controls.links.begin(), controls.links.end(), link);
+    if (it == controls.links.end())
+        return;
+    const int page = int(it - controls.links.begin());
+    for (HyperlinkBox* other : controls.links) {
+        if (other != link)
+            other->setBackgroundColour(QColor::fromRgb(UNSELECTED_LINK_COLOUR));
+    }
+    (*it)->setBackgroundColour(QColor::fromRgb(SELECTED_LINK_COLOUR));
+    controls.marker->move(link->x(), controls.marker->y());
+    controls.pages->setCurrentIndex(page);
+}

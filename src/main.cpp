@@ -1,0 +1,34 @@
+#include "app/appstate.h"
+#include "app/buildsettings.h"
+#include "platform/browserbox.h"
+#include "platform/environment.h"
+#include "platform/programexit.h"
+#include "platform/shell.h"
+#include "windows/mainwindow.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    prepareBrowserEngineEnvironment();
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("kivo-launcher"));
+    app.setApplicationVersion(QStringLiteral("1.0.1"));
+    installFontSubstitutions();
+
+    const BuildSettings settings = BuildSettings::fromBuild();
+    AppState state(settings);
+    ProgramExit exit;
+    exit.registerRoutine([&state] { state.ExitCleanup(); });
+
+    SystemShell shell;
+    BrowserEngineLoader browser;
+    MainWindow mainWindow(settings, shell, browser);
+    mainWindow.centreOnScreen();
+    mainWindow.show();
+    mainWindow.activateWindow();
+
+    app.exec();
+    exit.runRoutines();
+    return 0;
+}

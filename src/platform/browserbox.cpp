@@ -1,0 +1,92 @@
+#include "browserbox.h"
+
+#include "browserengine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPluginLoader>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString moduleFileName()
+{
+#if defined(Q_OS_WIN)
+    return u"kivo_browser_engine.dll"_s;
+#elif defined(Q_OS_MACOS)
+    return u"kivo_browser_engine.dylib"_s;
+#else
+    return u"kivo_browser_engine.so"_s;
+#endif
+}
+
+} // namespace
+
+BrowserEngine* BrowserEngineLoader::engine()
+{
+    if (m_tried)
+        return m_engine;
+    m_tried = true;
+    const QString appDir = QCoreApplication::applicationDirPath();
+    const QStringList candidates = {
+        QDir(appDir).filePath(moduleFileName()),
+        QDir(appDir).filePath(u"../lib/kivo-launcher/"_s + moduleFileName()),
+    };
+    for (const QString& path : candidates) {
+        if (!QFileInfo::exists(path))
+            continue;
+        // The loader is deliberately leaked: the engine must outlive every
+        // view, and unloading Chromium is not supported.
+        auto* loader = new QPluginLoader(path);
+        QObject* instance = loader->instance();
+        if (auto* e = qobject_cast<BrowserEngine*>(instance)) {
+            m_engine = e;
+            return m_engine;
+        }
+        m_error = loader->errorString();
+    }
+    if (m_error.isEmpty())
+        m_error = u"browser engine module not found"_s;
+    return nullptr;
+}
+
+BrowserBox::BrowserBox(BrowserEngineLoader& loader, QWidget* parent)
+    : QWidget(parent)
+    , m_loader(loader)
+{
+    // The box has nothing to show; its page works out of sight.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+bool BrowserBox::ensureView()
+{
+    if (m_view)
+        return true;
+    BrowserEngine* engine = m_loader.engine();
+    if (!engine)
+        return false;
+    // The view is a child of this box but stays hidden for good.
+    m_view = engine->createView(this);
+    if (!m_view)
+        return false;
+    m_view->hide();
+    connect(m_view, SIGNAL(loadFinished(bool)), this, SIGNAL(loadFinished(bool)));
+    return true;
+}
+
+void BrowserBox::setAddress(const QString& address)
+{
+    setUrl(QUrl(address, QUrl::TolerantMode));
+    m_address = address;
+}
+
+void BrowserBox::setUrl(const QUrl& url)
+{
+    m_address = url.toString();
+    if (!ensureView())
+        return; // no engine: the navigation is lost, as any failed load is
+    BrowserEngine* engine = m_loader.engine();
+    engine->navigate(m_view, url);
+}

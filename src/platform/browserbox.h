@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+class BrowserEngine;
+
+// Finds and loads the browser-engine module once, on first demand.
+class BrowserEngineLoader final
+{
+    Q_DISABLE_COPY_MOVE(BrowserEngineLoader)
+public:
+    BrowserEngineLoader() = default;
+    // Looks beside the running program, then in ../lib/kivo-launcher.
+    BrowserEngine* engine();
+    bool isLoaded() const { return m_engine != nullptr; }
+    QString errorString() const { return m_error; }
+
+private:
+    BrowserEngine* m_engine = nullptr;
+    bool m_tried = false;
+    QString m_error;
+};
+
+// An embedded browser that is never seen. Writing its address navigates it,
+// also while the box or its page is hidden. The engine view is created on
+// the first navigation.
+class BrowserBox final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BrowserBox)
+public:
+    BrowserBox(BrowserEngineLoader& loader, QWidget* parent = nullptr);
+
+    // Addresses may hold blanks and Chinese characters as they stand.
+    void setAddress(const QString& address);
+    void setUrl(const QUrl& url);
+    QString address() const { return m_address; }
+    // The engine's view, or null before the first navigation (or when the
+    // engine module could not be loaded).
+    QWidget* view() const { return m_view; }
+
+Q_SIGNALS:
+    void loadFinished(bool ok);
+
+private:
+    bool ensureView();
+
+    BrowserEngineLoader& m_loader;
+    QPointer<QWidget> m_view;
+    QString m_address;
+};

@@ -1,0 +1,292 @@
+#include "controls.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+ShapeBox::ShapeBox(QWidget* parent)
+    : QWidget(parent)
+{
+}
+
+void ShapeBox::setFillColour(QColor c)
+{
+    m_fill = c;
+    update();
+}
+
+void ShapeBox::setOutlineColour(QColor c)
+{
+    m_outline = c;
+    update();
+}
+
+void ShapeBox::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (m_fill.isValid())
+        p.fillRect(rect(), m_fill);
+    if (m_outline.isValid()) {
+        p.setPen(m_outline);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+Label::Label(QWidget* parent)
+    : QWidget(parent)
+{
+}
+
+void Label::setText(const QString& text)
+{
+    m_text = text;
+    update();
+}
+
+void Label::setTextColour(QColor c)
+{
+    m_textColour = c;
+    update();
+}
+
+void Label::setBackgroundColour(QColor c)
+{
+    m_background = c;
+    update();
+}
+
+void Label::setAlignment(Qt::Alignment a)
+{
+    m_alignment = a;
+    update();
+}
+
+void Label::setReactsToPress(bool on)
+{
+    m_reactsToPress = on;
+    updateMouseTransparency();
+}
+
+void Label::updateMouseTransparency()
+{
+    // A disabled label never reacts; one without a press handler has nothing
+    // to do with the mouse either. Both let the press reach the window.
+    setAttribute(Qt::WA_TransparentForMouseEvents, !isEnabled() || !m_reactsToPress);
+}
+
+void Label::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::EnabledChange)
+        updateMouseTransparency();
+    QWidget::changeEvent(e);
+}
+
+void Label::mousePressEvent(QMouseEvent* e)
+{
+    if (m_reactsToPress && e->button() == Qt::LeftButton) {
+        e->accept();
+        Q_EMIT leftPressed();
+        return;
+    }
+    e->ignore();
+}
+
+void Label::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (m_background.isValid())
+        p.fillRect(rect(), m_background);
+    if (!m_text.isEmpty()) {
+        p.setFont(font());
+        p.setPen(m_textColour);
+        p.drawText(rect(), int(m_alignment), m_text);
+    }
+}
+
+PictureBox::PictureBox(QWidget* parent)
+    : QWidget(parent)
+{
+}
+
+void PictureBox::setFillColour(QColor c)
+{
+    m_fill = c;
+    update();
+}
+
+void PictureBox::setPicture(const QPixmap& p)
+{
+    m_picture = p;
+    update();
+}
+
+void PictureBox::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (m_fill.isValid())
+        p.fillRect(rect(), m_fill);
+    if (!m_picture.isNull()) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawPixmap(rect(), m_picture);
+    }
+}
+
+SuperButton::SuperButton(QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void SuperButton::setLook(const Look& look)
+{
+    m_look = look;
+    update();
+}
+
+void SuperButton::setPicture(const QPixmap& p)
+{
+    m_picture = p;
+    update();
+}
+
+void SuperButton::setHandCursor(bool on)
+{
+    if (on)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+}
+
+void SuperButton::enterEvent(QEnterEvent* e)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(e);
+}
+
+void SuperButton::leaveEvent(QEvent* e)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(e);
+}
+
+void SuperButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QColor base = m_look.normal.isValid() ? m_look.normal : QColor(0, 0, 0, 0);
+    const QColor hover = m_look.hover.isValid() ? m_look.hover
+                         : m_look.normal.isValid() ? m_look.normal.darker(110)
+                                                   : QColor(0, 0, 0, 24);
+    const QColor pressed = m_look.pressed.isValid() ? m_look.pressed : hover.darker(115);
+    QColor bg = base;
+    if (isEnabled() && isDown())
+        bg = pressed;
+    else if (isEnabled() && m_hovered)
+        bg = hover;
+    if (bg.alpha() > 0)
+        p.fillRect(rect(), bg);
+    if (!m_picture.isNull()) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSize s = m_picture.size().scaled(size(), Qt::KeepAspectRatio);
+        const QRect target(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s);
+        p.drawPixmap(target, m_picture);
+    }
+    const QString caption = text();
+    if (!caption.trimmed().isEmpty()) {
+        p.setFont(font());
+        QColor c = m_look.text;
+        if (!isEnabled())
+            c.setAlpha(110);
+        p.setPen(c);
+        p.drawText(rect(), Qt::AlignCenter, caption);
+    }
+}
+
+HyperlinkBox::HyperlinkBox(QWidget* parent)
+    : QWidget(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+}
+
+void HyperlinkBox::setText(const QString& t)
+{
+    m_text = t;
+    update();
+}
+
+void HyperlinkBox::setCaptionColours(QColor normal, QColor hover, QColor pressed)
+{
+    m_normal = normal;
+    m_hoverColour = hover;
+    m_pressedColour = pressed;
+    update();
+}
+
+void HyperlinkBox::setBackgroundColour(QColor c)
+{
+    m_background = c;
+    update();
+}
+
+void HyperlinkBox::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    m_pressed = true;
+    update();
+    Q_EMIT leftPressed();
+}
+
+void HyperlinkBox::mouseReleaseEvent(QMouseEvent* e)
+{
+    m_pressed = false;
+    update();
+    e->accept();
+}
+
+void HyperlinkBox::enterEvent(QEnterEvent*)
+{
+    m_hovered = true;
+    update();
+}
+
+void HyperlinkBox::leaveEvent(QEvent*)
+{
+    m_hovered = false;
+    m_pressed = false;
+    update();
+}
+
+void HyperlinkBox::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), m_background);
+    p.setFont(font());
+    p.setPen(m_pressed ? m_pressedColour : m_hovered ? m_hoverColour : m_normal);
+    p.drawText(rect(), Qt::AlignCenter, m_text);
+}
+
+PageContainer::PageContainer(QWidget* parent)
+    : QStackedWidget(parent)
+{
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+}
+
+QWidget* PageContainer::addPage(const QString& caption)
+{
+    auto* page = new QWidget(this);
+    addWidget(page);
+    m_captions.append(caption);
+    return page;
+}
+
+QString PageContainer::pageCaption(int index) const
+{
+    return m_captions.value(index);
+}

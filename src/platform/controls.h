@@ -1,0 +1,172 @@
+#pragma once
+
+// The control kinds our windows are built from. Each draws itself from a few
+// plain properties so that a window's look is fully described by its layout
+// table; none of them knows about any particular window.
+
+#include <QAbstractButton>
+#include <QPixmap>
+#include <QStackedWidget>
+#include <QString>
+#include <QWidget>
+
+// A filled rectangle with an optional one-pixel outline; often a container.
+class ShapeBox final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ShapeBox)
+public:
+    explicit ShapeBox(QWidget* parent = nullptr);
+    void setFillColour(QColor c);
+    void setOutlineColour(QColor c); // invalid colour: no outline
+    QColor fillColour() const { return m_fill; }
+    QColor outlineColour() const { return m_outline; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QColor m_fill = Qt::white;
+    QColor m_outline;
+};
+
+// Text on an optional background. A transparent label draws no background.
+// Disabled labels keep their colours and let mouse presses through to what
+// lies beneath, so a drag on a window title moves the window.
+class Label final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Label)
+public:
+    explicit Label(QWidget* parent = nullptr);
+    void setText(const QString& text);
+    QString text() const { return m_text; }
+    void setTextColour(QColor c);
+    QColor textColour() const { return m_textColour; }
+    void setBackgroundColour(QColor c); // invalid colour: transparent
+    QColor backgroundColour() const { return m_background; }
+    void setAlignment(Qt::Alignment a);
+    // A label that handles a press (such as a "×" that closes its window)
+    // is an enabled control: it takes the press instead of starting a drag.
+    void setReactsToPress(bool on);
+
+Q_SIGNALS:
+    void leftPressed();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void changeEvent(QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    void updateMouseTransparency();
+
+    QString m_text;
+    QColor m_textColour = Qt::black;
+    QColor m_background;
+    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    bool m_reactsToPress = false;
+};
+
+// A solid colour or a picture.
+class PictureBox final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PictureBox)
+public:
+    explicit PictureBox(QWidget* parent = nullptr);
+    void setFillColour(QColor c);
+    QColor fillColour() const { return m_fill; }
+    void setPicture(const QPixmap& p);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QColor m_fill;
+    QPixmap m_picture;
+};
+
+// A flat button with an optional picture, a caption, a hint (tool tip) and
+// its own hover and pressed looks.
+class SuperButton final : public QAbstractButton
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SuperButton)
+public:
+    struct Look
+    {
+        QColor text = Qt::black;
+        QColor normal;  // invalid: transparent
+        QColor hover;   // invalid: slightly darker than normal
+        QColor pressed; // invalid: darker than hover
+    };
+
+    explicit SuperButton(QWidget* parent = nullptr);
+    void setLook(const Look& look);
+    const Look& look() const { return m_look; }
+    void setPicture(const QPixmap& p);
+    const QPixmap& picture() const { return m_picture; }
+    void setHandCursor(bool on);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+
+private:
+    Look m_look;
+    QPixmap m_picture;
+    bool m_hovered = false;
+};
+
+// A caption on a background colour that fills its whole rectangle, with two
+// highlight colours for hover and press; it reports the left-button press.
+class HyperlinkBox final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HyperlinkBox)
+public:
+    explicit HyperlinkBox(QWidget* parent = nullptr);
+    void setText(const QString& t);
+    QString text() const { return m_text; }
+    void setCaptionColours(QColor normal, QColor hover, QColor pressed);
+    QColor captionColour() const { return m_normal; }
+    void setBackgroundColour(QColor c);
+    QColor backgroundColour() const { return m_background; }
+
+Q_SIGNALS:
+    void leftPressed();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+
+private:
+    QString m_text;
+    QColor m_normal = Qt::blue;
+    QColor m_hoverColour = Qt::blue;
+    QColor m_pressedColour = Qt::blue;
+    QColor m_background = Qt::white;
+    bool m_hovered = false;
+    bool m_pressed = false;
+};
+
+// Pages switched only by the program; no headers are drawn. Each page keeps
+// a caption that nothing shows.
+class PageContainer final : public QStackedWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PageContainer)
+public:
+    explicit PageContainer(QWidget* parent = nullptr);
+    QWidget* addPage(const QString& caption);
+    QString pageCaption(int index) const;
+    QWidget* page(int index) const { return widget(index); }
+
+private:
+    QStringList m_captions;
+};

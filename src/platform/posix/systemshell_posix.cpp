@@ -1,0 +1,11 @@
+#include "../shell.h"
+
+#include <QProcess>
+
+using namespace Qt::StringLiterals;
+
+bool SystemShell::openAddress(const QString& address)
+{
+    // xdg-open takes the address as a single argument; no shell is involved.
+    return QProcess::startDetached(u"xdg-open"_s, {address});
+}

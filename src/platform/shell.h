@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// The shell's "open" of an address: the user's default web browser shows it.
+class Shell
+{
+public:
+    virtual ~Shell() = default;
+    // Hands the address over as one argument; never through a command line.
+    virtual bool openAddress(const QString& address) = 0;
+};
+
+// Only http and https addresses with a host are opened: anything else could
+// make the shell run a program or open a local file.
+bool isWebAddress(const QString& address);
+
+// Opens a web address in the default browser. Returns false, and runs
+// nothing, when the address is not a web address or nothing could be started.
+bool OpenInBrowser(Shell& shell, const QString& address);
+
+// The real shell of this system (xdg-open, or the Windows shell).
+class SystemShell final : public Shell
+{
+public:
+    bool openAddress(const QString& address) override;
+};

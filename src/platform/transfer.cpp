@@ -1,0 +1,24 @@
+#include "transfer.h"
+
+void TransferTask::releaseTexts()
+{
+    address.clear();
+    local_file.clear();
+    user.clear();
+    password.clear();
+    reserved16.clear();
+    file_endings.clear();
+    reserved19.reset();
+    reserved20.reset();
+}
+
+Downloader::~Downloader()
+{
+    destroy();
+}
+
+void Downloader::destroy()
+{
+    m_hasTask = false;
+    m_destroyed = true;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The transfer facility's notification routine: kind, three values, task.
+using TransferNotify = std::int32_t (*)(std::int32_t kind, std::int32_t value1,
+                                        std::int32_t value2, std::int32_t value3,
+                                        std::int32_t task);
+
+// The facility's task-parameter record, 20 members in their fixed order.
+// Texts are owned copies. The start-up values are the facility's defaults.
+struct TransferTask
+{
+    std::int32_t options = 1;                  // 1: 0x1000 download, 0x2000 upload
+    std::string address;                       // 2: remote file
+    std::string local_file;                    // 3: where the download is written
+    std::string user = "anonymous";            // 4: FTP login
+    std::string password;                      // 5: FTP password (a build setting)
+    std::int32_t worker_count = 1;             // 6
+    std::int32_t reserved7 = 0;                // 7
+    std::int32_t connect_timeout_ms = 20000;   // 8
+    std::int32_t send_timeout_ms = 20000;      // 9
+    std::int32_t receive_timeout_ms = 20000;   // 10
+    std::int32_t interval_ms = 1000;           // 11
+    std::int32_t block_size = 20480;           // 12
+    std::int32_t min_block_size = 1024;        // 13
+    std::int32_t reserved14 = 0;               // 14
+    TransferNotify notify = nullptr;           // 15
+    std::string reserved16;                    // 16
+    std::int32_t reserved17 = 1;               // 17
+    std::string file_endings = ".exe|.rar|.zip|.gif|.jpg|.mp3|.rm"; // 18
+    std::optional<std::string> reserved19;     // 19: not set
+    std::optional<std::string> reserved20;     // 20: not set
+
+    // Releases every text member.
+    void releaseTexts();
+};
+
+// The facility's download object. It starts empty: no task, nothing running.
+class Downloader final
+{
+public:
+    Downloader() = default;
+    Downloader(const Downloader&) = delete;
+    Downloader& operator=(const Downloader&) = delete;
+    ~Downloader();
+
+    bool hasTask() const { return m_hasTask; }
+    bool isDestroyed() const { return m_destroyed; }
+    // Stops whatever runs and releases the task; safe to call more than once.
+    void destroy();
+
+private:
+    bool m_hasTask = false;
+    bool m_destroyed = false;
+};

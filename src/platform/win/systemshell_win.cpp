@@ -1,0 +1,11 @@
+#include "../shell.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+bool SystemShell::openAddress(const QString& address)
+{
+    const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open",
+        reinterpret_cast<const wchar_t*>(address.utf16()), nullptr, nullptr, SW_SHOWNORMAL));
+    return result > 32;
+}

@@ -1,0 +1,178 @@
+#include "mainwindow.h"
+
+#include "app/siteaddresses.h"
+#include "platform/browserbox.h"
+#include "platform/controls.h"
+#include "platform/shell.h"
+
+#include <QAbstractButton>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr FontSpec YaHei{"微软雅黑", 12};
+constexpr QRgb TitleGreen = qRgb(50, 200, 100);
+constexpr QRgb TitleHover = qRgb(70, 214, 120);
+constexpr QRgb TitlePressed = qRgb(38, 170, 71);
+constexpr QRgb White = qRgb(255, 255, 255);
+
+// Rows above the category links.
+const ControlSpec kTitleRows[] = {
+    {.name = "dt", .kind = ControlKind::Label, .w = 950, .h = 650, .fill = qRgb(160, 160, 160)},
+    {.name = "外形框1", .kind = ControlKind::ShapeBox, .x = 1, .y = 1, .w = 948, .h = 648,
+     .fill = White, .outline = qRgb(192, 192, 192)},
+    {.name = "外形框2", .kind = ControlKind::ShapeBox, .parent = "外形框1", .w = 950, .h = 35,
+     .fill = TitleGreen},
+    {.name = "标签", .kind = ControlKind::TransparentLabel, .parent = "外形框2", .x = 8, .y = 6,
+     .w = 180, .h = 24, .text = "设计师UI软件Kivo-拒绝Zelta版", .font = YaHei,
+     .textColour = White, .disabled = true},
+    {.name = "背景音乐", .kind = ControlKind::BrowserBox, .parent = "外形框2", .x = 208, .y = 8,
+     .w = 32, .h = 24, .invisible = true},
+    {.name = "菜单", .kind = ControlKind::SuperButton, .parent = "外形框2", .x = 749, .y = -1,
+     .w = 50, .h = 35, .text = "设置", .font = YaHei, .textColour = White, .hover = TitleHover,
+     .pressed = TitlePressed, .hint = "设置"},
+    {.name = "最小化", .kind = ControlKind::SuperButton, .parent = "外形框2", .x = 799, .y = -1,
+     .w = 50, .h = 35, .text = "─", .font = {"新宋体", 12}, .textColour = White,
+     .hover = TitleHover, .pressed = TitlePressed, .hint = "最小化"},
+    {.name = "关闭1", .kind = ControlKind::SuperButton, .parent = "外形框2", .x = 849, .y = -1,
+     .w = 50, .h = 35, .text = "□", .font = {"宋体", 12}, .textColour = White,
+     .hover = TitleHover, .pressed = TitlePressed, .hint = "最大化"},
+    {.name = "关闭", .kind = ControlKind::SuperButton, .parent = "外形框2", .x = 899, .y = -1,
+     .w = 50, .h = 35, .text = "×", .textColour = White, .hover = qRgb(232, 17, 35),
+     .pressed = qRgb(200, 12, 28), .hint = "关闭"},
+    {.name = "透明_1", .kind = ControlKind::TransparentLabel, .parent = "外形框2", .x = 850,
+     .y = -1, .w = 50, .h = 35},
+    {.name = "透明_", .kind = ControlKind::TransparentLabel, .parent = "外形框2", .x = 880,
+     .w = 35, .h = 35},
+};
+
+// Rows below the category links. The page container's text lists its page
+// captions (see pageCaptions()).
+const ControlSpec kBodyRows[] = {
+    {.name = "滑块", .kind = ControlKind::PictureBox, .parent = "外形框1", .y = 31, .w = 65,
+     .h = 8, .fill = qRgb(38, 170, 71)},
+    {.name = "图片框2", .kind = ControlKind::PictureBox, .parent = "外形框1", .x = 315, .y = 62,
+     .w = 2, .h = 35, .fill = qRgb(252, 252, 252)},
+    {.name = "图片框4", .kind = ControlKind::PictureBox, .parent = "外形框1", .x = 632, .y = 62,
+     .w = 2, .h = 35, .fill = qRgb(252, 252, 252)},
+    {.name = "选择夹1", .kind = ControlKind::PageContainer, .parent = "外形框1", .x = 4, .y = 75,
+     .w = 940, .h = 570},
+    {.name = "确定", .kind = ControlKind::SuperButton, .parent = "外形框1", .x = 767, .y = 617,
+     .w = 176, .h = 26, .text = " 让心情不在Zelta，为软件而生！", .font = YaHei,
+     .fill = White, .textColour = TitleGreen, .hover = qRgb(240, 250, 243),
+     .pressed = qRgb(220, 244, 228)},
+    {.name = "超文本浏览框1", .kind = ControlKind::BrowserBox, .parent = "选择夹1/1", .x = 963,
+     .y = 300, .w = 80, .h = 72},
+};
+
+std::vector<ControlSpec> layoutTable()
+{
+    std::vector<ControlSpec> rows(std::begin(kTitleRows), std::end(kTitleRows));
+    for (std::size_t p = 0; p < CategoryLinks.size(); ++p) {
+        rows.push_back({.name = CategoryLinks[p].name, .kind = ControlKind::HyperlinkBox,
+                        .parent = "外形框1", .x = CATEGORY_LINK_PITCH * int(p),
+                        .y = CATEGORY_LINK_TOP, .w = CATEGORY_LINK_WIDTH,
+                        .h = CATEGORY_LINK_HEIGHT, .text = CategoryLinks[p].name, .font = YaHei,
+                        .fill = UNSELECTED_LINK_COLOUR, .textColour = LINK_CAPTION_COLOUR,
+                        .hover = LINK_CAPTION_HOVER_COLOUR,
+                        .pressed = LINK_CAPTION_PRESSED_COLOUR});
+    }
+    rows.insert(rows.end(), std::begin(kBodyRows), std::end(kBodyRows));
+    return rows;
+}
+
+} // namespace
+
+MainWindow::MainWindow(const BuildSettings& settings, Shell& shell, BrowserEngineLoader& browser,
+                       QWidget* parent)
+    : FramelessWindow(parent)
+    , m_settings(settings)
+    , m_shell(shell)
+{
+    setObjectName(QStringLiteral("MainWindow"));
+    setFixedSize(950, 650);
+    setWindowTitle(QString());
+
+    // The page container's pages must exist before the rows placed on them.
+    const std::vector<ControlSpec> rows = layoutTable();
+    const auto pagesRow = std::find_if(rows.begin(), rows.end(), [](const ControlSpec& s) {
+        return s.kind == ControlKind::PageContainer;
+    });
+    buildControls(this, std::span(rows.begin(), pagesRow + 1), m_controls, &browser);
+    auto* pages = m_controls.get<PageContainer>(QStringLiteral("选择夹1"));
+    for (const CategoryLink& link : CategoryLinks)
+        pages->addPage(QString::fromUtf8(link.pageCaption));
+    buildControls(this, std::span(pagesRow + 1, rows.end()), m_controls, &browser);
+
+    for (std::size_t p = 0; p < CategoryLinks.size(); ++p)
+        m_categories.links[p] =
+            m_controls.get<HyperlinkBox>(QString::fromUtf8(CategoryLinks[p].name));
+    m_categories.marker = m_controls.get<PictureBox>(QStringLiteral("滑块"));
+    m_categories.pages = pages;
+
+    for (HyperlinkBox* link : m_categories.links) {
+        connect(link, &HyperlinkBox::leftPressed, this,
+                [this, link] { SelectCategory(m_categories, link); });
+    }
+    const auto button = [this](const char* name) {
+        return m_controls.get<QAbstractButton>(QString::fromUtf8(name));
+    };
+    connect(button("菜单"), &QAbstractButton::clicked, this, &MainWindow::onMenuClicked);
+    connect(button("最小化"), &QAbstractButton::clicked, this, &MainWindow::onMinimiseClicked);
+    connect(button("关闭"), &QAbstractButton::clicked, this, &MainWindow::onCloseClicked);
+    connect(button("确定"), &QAbstractButton::clicked, this, &MainWindow::onTaglineClicked);
+    // 关闭1 ("□") has no handler: the window is never maximised.
+    connect(this, &FramelessWindow::positionChanged, this, &MainWindow::onPositionChanged);
+
+    onCreated();
+}
+
+BrowserBox* MainWindow::downloadBox() const
+{
+    return m_controls.get<BrowserBox>(QStringLiteral("超文本浏览框1"));
+}
+
+BrowserBox* MainWindow::musicBox() const
+{
+    return m_controls.get<BrowserBox>(QStringLiteral("背景音乐"));
+}
+
+void MainWindow::setMenuWindow(QWidget* menu)
+{
+    m_menuWindow = menu;
+}
+
+void MainWindow::onCreated()
+{
+    SelectCategory(m_categories, m_categories.links[0]);
+}
+
+void MainWindow::onPositionChanged()
+{
+    if (m_menuWindow)
+        m_menuWindow->move(x() + width() - 200, y() + 35);
+}
+
+void MainWindow::onMenuClicked()
+{
+    // The menu stays where the last position change put it.
+    if (m_menuWindow)
+        m_menuWindow->setVisible(true);
+}
+
+void MainWindow::onMinimiseClicked()
+{
+    setWindowState(windowState() | Qt::WindowMinimized);
+}
+
+void MainWindow::onCloseClicked()
+{
+    Q_EMIT closeRequested();
+}
+
+void MainWindow::onTaglineClicked()
+{
+    OpenInBrowser(m_shell, QString::fromStdString(ForumPageAddress(m_settings)));
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/buildsettings.h"
+#include "catalogue/categorynavigation.h"
+#include "platform/framelesswindow.h"
+#include "platform/layout.h"
+
+#include <QPointer>
+
+class BrowserBox;
+class BrowserEngineLoader;
+class Shell;
+
+// The start-up window: title strip, category links, the catalogue pages and
+// the two hidden browser boxes. It lives for the whole run.
+class MainWindow final : public FramelessWindow
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MainWindow)
+public:
+    MainWindow(const BuildSettings& settings, Shell& shell, BrowserEngineLoader& browser,
+               QWidget* parent = nullptr);
+
+    const Controls& controls() const { return m_controls; }
+    const CategoryControls& categories() const { return m_categories; }
+    BrowserBox* downloadBox() const;   // 超文本浏览框1
+    BrowserBox* musicBox() const;      // 背景音乐
+
+    // The drop-down menu that 菜单 shows and that follows this window.
+    void setMenuWindow(QWidget* menu);
+    QWidget* menuWindow() const { return m_menuWindow; }
+
+Q_SIGNALS:
+    // 关闭 was pressed: the close confirmation takes over.
+    void closeRequested();
+
+private:
+    void onCreated();
+    void onPositionChanged();
+    void onMenuClicked();
+    void onMinimiseClicked();
+    void onCloseClicked();
+    void onTaglineClicked();
+
+    const BuildSettings& m_settings;
+    Shell& m_shell;
+    Controls m_controls;
+    CategoryControls m_categories;
+    QPointer<QWidget> m_menuWindow;
+};

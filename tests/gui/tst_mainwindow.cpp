@@ -1,0 +1,287 @@
+// MainWindow on real widgets: start-up state, category navigation, the
+// title strip's buttons and dragging.
+
+#include "catalogue/categorynavigation.h"
+#include "platform/browserbox.h"
+#include "platform/controls.h"
+#include "recordingshell.h"
+#include "testmain.h"
+#include "testsettings.h"
+#include "windows/mainwindow.h"
+
+#include <QAbstractButton>
+#include <QScreen>
+#include <QSignalSpy>
+
+using namespace Qt::StringLiterals;
+
+class TestMainWindow final : public QObject
+{
+    Q_OBJECT
+
+    BuildSettings m_settings = testSettings();
+    RecordingShell m_shell;
+    BrowserEngineLoader m_browser;
+    std::unique_ptr<MainWindow> m_window;
+
+    MainWindow& window() { return *m_window; }
+
+    template <class T>
+    T* control(const QString& name)
+    {
+        auto* w = m_window->findChild<T*>(name);
+        if (!w)
+            qFatal("no control %s", qPrintable(name));
+        return w;
+    }
+
+    HyperlinkBox* link(int page)
+    {
+        return control<HyperlinkBox>(QString::fromUtf8(CategoryLinks[std::size_t(page)].name));
+    }
+
+    // The left-button press on a control, delivered like a real one: through
+    // the window, so that whatever lies on top at that point receives it.
+    void pressAt(QWidget* w, QPoint local, Qt::MouseButton b = Qt::LeftButton)
+    {
+        QTest::mousePress(window().windowHandle(), b, {}, w->mapTo(&window(), local));
+    }
+    void releaseAt(QWidget* w, QPoint local, Qt::MouseButton b = Qt::LeftButton)
+    {
+        QTest::mouseRelease(window().windowHandle(), b, {}, w->mapTo(&window(), local));
+    }
+
+    void verifySelected(int page)
+    {
+        int highlighted = 0;
+        for (int p = 0; p < 13; ++p) {
+            const QColor bg = link(p)->backgroundColour();
+            if (bg == QColor::fromRgb(SELECTED_LINK_COLOUR)) {
+                ++highlighted;
+                QCOMPARE(p, page);
+            } else {
+                QCOMPARE(bg, QColor(Qt::white));
+            }
+        }
+        QCOMPARE(highlighted, 1);
+        QCOMPARE(control<PictureBox>(u"滑块"_s)->x(), link(page)->x());
+        QCOMPARE(control<PageContainer>(u"选择夹1"_s)->currentIndex(), page);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_shell.opened.clear();
+        m_window = std::make_unique<MainWindow>(m_settings, m_shell, m_browser);
+        m_window->centreOnScreen();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanup() { m_window.reset(); }
+
+    void startsCentredFramelessOnTheFirstCategory()
+    {
+        QCOMPARE(window().size(), QSize(950, 650));
+        QVERIFY(window().windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(!(window().windowFlags() & Qt::WindowStaysOnTopHint));
+        QVERIFY(window().windowTitle().isEmpty());
+        const QRect area = window().screen()->availableGeometry();
+        QVERIFY(qAbs(window().geometry().center().x() - area.center().x()) <= 1);
+        QVERIFY(qAbs(window().geometry().center().y() - area.center().y()) <= 1);
+        verifySelected(0);
+        QCOMPARE(control<PictureBox>(u"滑块"_s)->geometry(), QRect(0, 31, 65, 8));
+        // The hidden browser boxes exist, and nothing loads the engine at start.
+        QVERIFY(!control<BrowserBox>(u"背景音乐"_s)->isVisibleTo(&window()));
+        QVERIFY(!control<BrowserBox>(u"超文本浏览框1"_s)->view());
+        QVERIFY(!m_browser.isLoaded());
+    }
+
+    void layoutOfTheTitleStrip_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("菜单") << u"菜单"_s << QRect(749, -1, 50, 35) << u"设置"_s << u"设置"_s;
+        QTest::newRow("最小化") << u"最小化"_s << QRect(799, -1, 50, 35) << u"─"_s
+                                << u"最小化"_s;
+        QTest::newRow("关闭1") << u"关闭1"_s << QRect(849, -1, 50, 35) << u"□"_s
+                               << u"最大化"_s;
+        QTest::newRow("关闭") << u"关闭"_s << QRect(899, -1, 50, 35) << u"×"_s << u"关闭"_s;
+        QTest::newRow("确定") << u"确定"_s << QRect(767, 617, 176, 26)
+                              << u" 让心情不在Zelta，为软件而生！"_s << QString();
+    }
+
+    void layoutOfTheTitleStrip()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, text);
+        QFETCH(QString, hint);
+        auto* b = control<QAbstractButton>(name);
+        QCOMPARE(b->geometry(), geometry);
+        QCOMPARE(b->text(), text);
+        QCOMPARE(b->toolTip(), hint);
+        QCOMPARE(control<Label>(u"标签"_s)->text(), u"设计师UI软件Kivo-拒绝Zelta版"_s);
+        QVERIFY(!control<Label>(u"标签"_s)->isEnabled());
+    }
+
+    void selectCategory_data()
+    {
+        QTest::addColumn<int>("page");
+        for (int p = 0; p < 13; ++p)
+            QTest::newRow(CategoryLinks[std::size_t(p)].name) << p;
+    }
+
+    void selectCategory()
+    {
+        QFETCH(int, page);
+        HyperlinkBox* l = link(page);
+        QCOMPARE(l->geometry(), QRect(72 * page, 40, 65, 35));
+        QCOMPARE(l->text(), QString::fromUtf8(CategoryLinks[std::size_t(page)].name));
+        QCOMPARE(control<PageContainer>(u"选择夹1"_s)->pageCaption(page),
+                 QString::fromUtf8(CategoryLinks[std::size_t(page)].pageCaption));
+
+        // Start from another category so that the press has to change something.
+        const int other = (page + 5) % 13;
+        pressAt(link(other), {30, 17});
+        releaseAt(link(other), {30, 17});
+        verifySelected(other);
+
+        pressAt(l, {30, 17});
+        releaseAt(l, {30, 17});
+        verifySelected(page);
+        QCOMPARE(control<PictureBox>(u"滑块"_s)->x(), 72 * page);
+        // Pressing the selected link again changes nothing.
+        pressAt(l, {10, 10});
+        releaseAt(l, {10, 10});
+        verifySelected(page);
+    }
+
+    void pressActsBeforeRelease()
+    {
+        pressAt(link(12), {30, 17});
+        verifySelected(12); // the button is still held
+        releaseAt(link(12), {30, 17});
+        // Another mouse button does nothing.
+        pressAt(link(10), {30, 17}, Qt::RightButton);
+        releaseAt(link(10), {30, 17}, Qt::RightButton);
+        verifySelected(12);
+    }
+
+    void anySequenceKeepsExactlyOneSelected()
+    {
+        const int sequence[] = {3, 3, 11, 0, 7, 12, 10, 1, 1, 5};
+        for (int p : sequence) {
+            pressAt(link(p), {5, 5});
+            releaseAt(link(p), {5, 5});
+            verifySelected(p);
+        }
+    }
+
+    void dragOnTheTitleTextMovesTheWindow()
+    {
+        auto* title = control<Label>(u"标签"_s);
+        const QPoint before = window().pos();
+        const QPoint start = title->mapTo(&window(), QPoint(40, 12));
+        QWindow* handle = window().windowHandle();
+        QTest::mousePress(handle, Qt::LeftButton, {}, start);
+        QTest::mouseMove(handle, start + QPoint(37, 21));
+        QTRY_COMPARE(window().pos(), before + QPoint(37, 21));
+        // The window has moved with the pointer: the pointer is over the same
+        // point of the title again when the button is let go.
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, start);
+        QTest::qWait(50);
+        QCOMPARE(window().pos(), before + QPoint(37, 21));
+    }
+
+    void dragOnAControlDoesNotMoveTheWindow()
+    {
+        const QPoint before = window().pos();
+        auto* menu = control<QAbstractButton>(u"菜单"_s);
+        const QPoint start = menu->mapTo(&window(), QPoint(20, 20));
+        QWindow* handle = window().windowHandle();
+        QTest::mousePress(handle, Qt::LeftButton, {}, start);
+        QTest::mouseMove(handle, start + QPoint(30, 30));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, start + QPoint(30, 30));
+        QTest::qWait(50);
+        QCOMPARE(window().pos(), before);
+    }
+
+    void maximiseButtonDoesNothing()
+    {
+        const QRect before = window().geometry();
+        const Qt::WindowStates state = window().windowState();
+        auto* maximise = control<QAbstractButton>(u"关闭1"_s);
+        QTest::mouseClick(maximise, Qt::LeftButton);
+        QTest::qWait(50);
+        QCOMPARE(window().geometry(), before);
+        QCOMPARE(window().windowState(), state);
+        QVERIFY(m_shell.opened.isEmpty());
+    }
+
+    void minimiseAndRestoreEachRaiseSizeChangedOnce()
+    {
+        // The first showing raised it once already (in init); count from here.
+        QSignalSpy sizeChanged(&window(), &FramelessWindow::sizeChanged);
+        QTest::mouseClick(control<QAbstractButton>(u"最小化"_s), Qt::LeftButton);
+        QTRY_VERIFY(window().isMinimized());
+        QCOMPARE(sizeChanged.count(), 1);
+        window().showNormal();
+        QTRY_VERIFY(!window().isMinimized());
+        QTest::qWait(100); // a late echo of the state change must not count again
+        QCOMPARE(sizeChanged.count(), 2);
+    }
+
+    void firstShowingRaisesSizeChangedOnce()
+    {
+        MainWindow fresh(m_settings, m_shell, m_browser);
+        QSignalSpy sizeChanged(&fresh, &FramelessWindow::sizeChanged);
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        QCOMPARE(sizeChanged.count(), 1);
+        fresh.hide();
+        fresh.show();
+        QCOMPARE(sizeChanged.count(), 1);
+    }
+
+    void taglineOpensTheForumThread()
+    {
+        control<PageContainer>(u"选择夹1"_s); // exists
+        pressAt(link(4), {5, 5});
+        releaseAt(link(4), {5, 5});
+        QTest::mouseClick(control<QAbstractButton>(u"确定"_s), Qt::LeftButton);
+        QCOMPARE(m_shell.opened,
+                 QStringList{u"http://forum.kivo-test.invalid/forum.php?mod=viewthread&tid=123"
+                             u"&page=1&ordertype=1#pid456"_s});
+        verifySelected(4); // MainWindow itself does not change
+    }
+
+    void menuFollowsTheWindow()
+    {
+        QWidget menu(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        menu.resize(140, 134);
+        window().setMenuWindow(&menu);
+        window().move(100, 80);
+        QTRY_COMPARE(menu.pos(), QPoint(850, 115));
+        QVERIFY(!menu.isVisible());
+        QTest::mouseClick(control<QAbstractButton>(u"菜单"_s), Qt::LeftButton);
+        QVERIFY(menu.isVisible());
+        QCOMPARE(menu.pos(), QPoint(850, 115)); // shown where it was put, not moved
+        window().move(160, 90);
+        QTRY_COMPARE(menu.pos(), QPoint(910, 125));
+        window().setMenuWindow(nullptr);
+    }
+
+    void closeButtonHandsOverToTheConfirmation()
+    {
+        QSignalSpy closeRequested(&window(), &MainWindow::closeRequested);
+        QTest::mouseClick(control<QAbstractButton>(u"关闭"_s), Qt::LeftButton);
+        QCOMPARE(closeRequested.count(), 1);
+        QVERIFY(window().isVisible());
+    }
+};
+
+KIVO_TEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/shell.h"
+
+#include <QStringList>
+
+// Records the addresses it is asked to open instead of starting a browser.
+class RecordingShell final : public Shell
+{
+public:
+    bool openAddress(const QString& address) override
+    {
+        opened.append(address);
+        return true;
+    }
+    QStringList opened;
+};

@@ -1,0 +1,67 @@
+// Opening addresses in the default browser, and the addresses we build.
+
+#include "app/siteaddresses.h"
+#include "recordingshell.h"
+#include "testsettings.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestShell final : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void openInBrowser_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("http") << u"http://127.0.0.1:8/forum.php?a=1#p"_s << true;
+        QTest::newRow("https") << u"https://example.org/"_s << true;
+        QTest::newRow("upper-case scheme") << u"HTTPS://example.org/"_s << true;
+        QTest::newRow("blanks and Chinese") << u"http://h/cy/【10】a b.exe"_s << true;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("local file") << u"file:///etc/passwd"_s << false;
+        QTest::newRow("bare path") << u"/usr/bin/xterm"_s << false;
+        QTest::newRow("option-like") << u"--help"_s << false;
+        QTest::newRow("script") << u"javascript:alert(1)"_s << false;
+        QTest::newRow("ftp") << u"ftp://example.org/file"_s << false;
+        QTest::newRow("no host") << u"http://"_s << false;
+        QTest::newRow("scheme inside") << u"xhttp://example.org/"_s << false;
+    }
+
+    void openInBrowser()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, opened);
+        RecordingShell shell;
+        QCOMPARE(OpenInBrowser(shell, address), opened);
+        // A refused address never reaches the shell; an accepted one goes as it stands.
+        QCOMPARE(shell.opened, opened ? QStringList{address} : QStringList{});
+    }
+
+    void forumPageAddress_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("expected");
+        const QString tail = u"/forum.php?mod=viewthread&tid=123&page=1&ordertype=1#pid456"_s;
+        QTest::newRow("plain host") << u"http://forum.example"_s
+                                    << u"http://forum.example"_s + tail;
+        QTest::newRow("trailing slash") << u"http://forum.example/"_s
+                                        << u"http://forum.example"_s + tail;
+        QTest::newRow("with port") << u"http://127.0.0.1:18088"_s
+                                   << u"http://127.0.0.1:18088"_s + tail;
+    }
+
+    void forumPageAddress()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, expected);
+        BuildSettings s = testSettings();
+        s.ForumHost = host.toStdString();
+        QCOMPARE(QString::fromStdString(ForumPageAddress(s)), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestShell)
+#include "tst_shell.moc"

@@ -1,0 +1,142 @@
+#include "demoserver.h"
+
+#include <httplib.h>
+
+#include <string_view>
+
+namespace {
+
+std::string htmlPage(const std::string& title, const std::string& body)
+{
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title
+           + "</title></head><body>" + body + "</body></html>\n";
+}
+
+std::string escapeHtml(const std::string& s)
+{
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+DemoServer::DemoServer()
+    : m_server(std::make_unique<httplib::Server>())
+{
+    installRoutes();
+}
+
+DemoServer::~DemoServer()
+{
+    stop();
+}
+
+bool DemoServer::start(int port)
+{
+    if (m_thread.joinable())
+        return true;
+    if (port == 0) {
+        m_port = m_server->bind_to_any_port("127.0.0.1");
+        if (m_port <= 0)
+            return false;
+    } else {
+        if (!m_server->bind_to_port("127.0.0.1", port))
+            return false;
+        m_port = port;
+    }
+    // The socket already listens: connections queue until the loop accepts them.
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    return true;
+}
+
+void DemoServer::stop()
+{
+    if (m_thread.joinable()) {
+        m_server->stop();
+        m_thread.join();
+    }
+}
+
+std::string DemoServer::baseAddress() const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port);
+}
+
+void DemoServer::record(const RecordedRequest& r)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_requests.push_back(r);
+    }
+    m_arrived.notify_all();
+}
+
+std::vector<RecordedRequest> DemoServer::requests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+void DemoServer::clearRequests()
+{
+    std::lock_guard lock(m_mutex);
+    m_requests.clear();
+}
+
+bool DemoServer::waitForRequest(const std::string& path, std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_mutex);
+    return m_arrived.wait_for(lock, timeout, [&] {
+        for (const auto& r : m_requests)
+            if (r.path == path)
+                return true;
+        return false;
+    });
+}
+
+void DemoServer::addPage(const std::string& path, std::string body, std::string contentType)
+{
+    // Routes are regular expressions; an exact path must not be read as one.
+    std::string pattern;
+    for (char c : path) {
+        if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos)
+            pattern += '\\';
+        pattern += c;
+    }
+    m_server->Get(pattern, [body = std::move(body), contentType = std::move(contentType)](
+                               const httplib::Request&, httplib::Response& res) {
+        res.set_content(body, contentType);
+    });
+}
+
+void DemoServer::installRoutes()
+{
+    m_server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+        RecordedRequest r;
+        r.method = req.method;
+        r.path = req.path;
+        r.target = req.target;
+        r.params.insert(req.params.begin(), req.params.end());
+        r.headers.insert(req.headers.begin(), req.headers.end());
+        record(r);
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+
+    // The tagline's forum thread.
+    m_server->Get("/forum.php", [](const httplib::Request& req, httplib::Response& res) {
+        const std::string tid = escapeHtml(req.get_param_value("tid"));
+        res.set_content(htmlPage("Kivo forum, thread " + tid,
+                                 "<h1>Kivo launcher</h1><p>Thread " + tid
+                                     + " of the demo forum.</p>"),
+                        "text/html; charset=utf-8");
+    });
+}

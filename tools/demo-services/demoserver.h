@@ -1,0 +1,64 @@
+#pragma once
+
+// Loopback stand-ins for the web services the program talks to. The same
+// server is the demo behind the run command and the HTTP fixture of the
+// tests (port 0: any free port).
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+struct RecordedRequest
+{
+    std::string method;
+    std::string path;   // decoded path, without the query
+    std::string target; // the request target as sent
+    std::multimap<std::string, std::string> params;
+    std::multimap<std::string, std::string> headers;
+};
+
+class DemoServer final
+{
+public:
+    DemoServer();
+    ~DemoServer();
+    DemoServer(const DemoServer&) = delete;
+    DemoServer& operator=(const DemoServer&) = delete;
+
+    // Binds 127.0.0.1 only. Port 0 picks a free port. False when the port
+    // cannot be bound.
+    bool start(int port = 0);
+    void stop();
+    int port() const { return m_port; }
+    std::string baseAddress() const; // "http://127.0.0.1:<port>"
+
+    // Serves body at path (exact match) with the given content type.
+    void addPage(const std::string& path, std::string body,
+                 std::string contentType = "text/html; charset=utf-8");
+
+    std::vector<RecordedRequest> requests() const;
+    void clearRequests();
+    // Waits until a request whose decoded path is path has arrived.
+    bool waitForRequest(const std::string& path, std::chrono::milliseconds timeout);
+
+private:
+    void installRoutes();
+    void record(const RecordedRequest& r);
+
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_arrived;
+    std::vector<RecordedRequest> m_requests;
+};

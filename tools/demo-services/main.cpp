@@ -1,0 +1,63 @@
+// kivo-demo-services: the web services of the program, on 127.0.0.1 only,
+// so that a fresh checkout runs end to end without any outside host.
+
+#include "app/buildsettings.h"
+#include "demoserver.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void onSignal(int)
+{
+    g_stop = 1;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: kivo-demo-services [--port N]\n"
+                         "Serves the program's demo web services on 127.0.0.1 until stopped.\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    int port = demoServicesPort();
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--port" && i + 1 < argc) {
+            char* end = nullptr;
+            const long value = std::strtol(argv[++i], &end, 10);
+            if (!end || *end != '\0' || value < 0 || value > 65535)
+                return usage();
+            port = int(value);
+        } else {
+            return usage();
+        }
+    }
+
+    DemoServer server;
+    if (!server.start(port)) {
+        std::fprintf(stderr, "kivo-demo-services: cannot listen on 127.0.0.1:%d\n", port);
+        return 1;
+    }
+    std::printf("kivo-demo-services listening on %s\n", server.baseAddress().c_str());
+    std::fflush(stdout);
+
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    while (!g_stop)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    server.stop();
+    return 0;
+}
