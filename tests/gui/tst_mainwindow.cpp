@@ -274,6 +274,23 @@ private Q_SLOTS:
         window().setMenuWindow(nullptr);
     }
 
+    void firstActivationIsReportedOnce()
+    {
+        MainWindow fresh(m_settings, m_shell, m_browser);
+        QSignalSpy firstActivated(&fresh, &FramelessWindow::firstActivated);
+        fresh.show();
+        fresh.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&fresh));
+        QCOMPARE(firstActivated.count(), 1);
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        fresh.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&fresh));
+        QCOMPARE(firstActivated.count(), 1);
+    }
+
     void closeButtonHandsOverToTheConfirmation()
     {
         QSignalSpy closeRequested(&window(), &MainWindow::closeRequested);
