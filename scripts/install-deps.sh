@@ -4,8 +4,8 @@
 set -euo pipefail
 
 packages=(
-    # build
-    cmake ninja-build g++ pkg-config
+    # build, and clang with its libFuzzer runtime for the fuzz targets
+    cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
     # Qt 6 with WebEngine (the module that backs the hidden browser boxes)
     qt6-base-dev qt6-qpa-plugins libgl-dev qt6-webengine-dev libqt6webenginecore6-bin
     # HTTP: the loopback services (cpp-httplib and what its library needs), fetch and update

@@ -10,6 +10,23 @@ preset=default
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
 
+# A short, bounded fuzzing run of every fuzz target (clang's libFuzzer);
+# new inputs go to a scratch folder, the saved corpus stays as it is.
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+for target in build/fuzz/bin/fuzz_*; do
+    name=$(basename "$target")
+    scratch=$(mktemp -d)
+    if ! "$target" -max_total_time="${KIVO_FUZZ_SECONDS:-20}" "$scratch" \
+            "tests/fuzz/corpus/$name" >"build/fuzz/$name.log" 2>&1; then
+        tail -40 "build/fuzz/$name.log"
+        echo "test: $name failed (log above)" >&2
+        exit 1
+    fi
+    echo "test: $name: $(tail -1 "build/fuzz/$name.log")"
+    rm -rf "$scratch"
+done
+
 . scripts/env.sh
 exec xvfb-run -a -s "-screen 0 1280x1024x24" \
     dbus-run-session -- ctest --preset "$preset" "$@"

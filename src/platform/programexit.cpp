@@ -16,16 +16,17 @@ void ProgramExit::registerRoutine(std::function<void()> routine)
 
 void ProgramExit::runRoutines()
 {
-    std::vector<std::function<void()>> routines;
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_ran)
-            return;
-        m_ran = true;
-        routines.swap(m_routines);
-    }
-    for (auto& r : routines)
-        r();
+    // A second caller, on any thread, waits until the first has finished the
+    // clean-up, so that nobody ends the process half-way through it.
+    std::call_once(m_once, [this] {
+        std::vector<std::function<void()>> routines;
+        {
+            std::lock_guard lock(m_mutex);
+            routines.swap(m_routines);
+        }
+        for (auto& r : routines)
+            r();
+    });
 }
 
 void ProgramExit::endProgram()

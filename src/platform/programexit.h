@@ -33,5 +33,5 @@ private:
     Terminator m_terminate;
     std::mutex m_mutex;
     std::vector<std::function<void()>> m_routines;
-    bool m_ran = false;
+    std::once_flag m_once;
 };

@@ -7,13 +7,16 @@
 #include <QtTest>
 
 #include <atomic>
+#include <mutex>
 #include <set>
 #include <thread>
 
 namespace {
+std::mutex g_terminationsMutex;
 std::vector<int> g_terminations;
 void recordTermination(int code)
 {
+    std::lock_guard lock(g_terminationsMutex);
     g_terminations.push_back(code);
 }
 } // namespace
@@ -89,13 +92,26 @@ private Q_SLOTS:
         g_terminations.clear();
         ProgramExit exit(&recordTermination);
         std::atomic<int> runs{0};
-        exit.registerRoutine([&] { ++runs; });
+        std::atomic<bool> finished{false};
+        std::atomic<int> endedEarly{0};
+        exit.registerRoutine([&] {
+            ++runs;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            finished = true;
+        });
         std::vector<std::thread> threads;
         for (int i = 0; i < 8; ++i)
-            threads.emplace_back([&] { exit.endProgram(); });
+            threads.emplace_back([&] {
+                exit.endProgram();
+                // The terminator returned: the clean-up must be complete by now.
+                if (!finished)
+                    ++endedEarly;
+            });
         for (auto& t : threads)
             t.join();
         QCOMPARE(runs.load(), 1);
+        QCOMPARE(endedEarly.load(), 0);
+        QCOMPARE(g_terminations, std::vector<int>(8, 0));
     }
 
     void buildSettingsHaveTheirFixedForms()

@@ -55,11 +55,16 @@ bool DemoServer::start(int port)
     }
     // The socket already listens: connections queue until the loop accepts them.
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    // stop() only takes effect once the accept loop runs; wait for it so that
+    // a stop right after the start cannot be lost.
+    while (!m_server->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 
 void DemoServer::stop()
 {
+    *m_stopping = true;
     if (m_thread.joinable()) {
         m_server->stop();
         m_thread.join();
@@ -103,7 +108,7 @@ bool DemoServer::waitForRequest(const std::string& path, std::chrono::millisecon
     });
 }
 
-void DemoServer::addPage(const std::string& path, std::string body, std::string contentType)
+std::string DemoServer::routePattern(const std::string& path)
 {
     // Routes are regular expressions; an exact path must not be read as one.
     std::string pattern;
@@ -112,9 +117,37 @@ void DemoServer::addPage(const std::string& path, std::string body, std::string 
             pattern += '\\';
         pattern += c;
     }
-    m_server->Get(pattern, [body = std::move(body), contentType = std::move(contentType)](
-                               const httplib::Request&, httplib::Response& res) {
-        res.set_content(body, contentType);
+    return pattern;
+}
+
+void DemoServer::addPage(const std::string& path, std::string body, std::string contentType,
+                         int status)
+{
+    m_server->Get(routePattern(path),
+                  [body = std::move(body), contentType = std::move(contentType),
+                   status](const httplib::Request&, httplib::Response& res) {
+                      res.status = status;
+                      res.set_content(body, contentType);
+                  });
+}
+
+void DemoServer::addStallingPage(const std::string& path, std::string prefix,
+                                 std::chrono::milliseconds stall)
+{
+    m_server->Get(routePattern(path), [prefix = std::move(prefix), stall,
+                                       stopping = m_stopping](const httplib::Request&,
+                                                              httplib::Response& res) {
+        res.set_chunked_content_provider(
+            "text/plain", [prefix, stall, stopping](size_t offset, httplib::DataSink& sink) {
+                if (offset == 0) {
+                    sink.write(prefix.data(), prefix.size());
+                    return true;
+                }
+                const auto until = std::chrono::steady_clock::now() + stall;
+                while (!*stopping && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                return false; // drop the connection
+            });
     });
 }
 

@@ -4,6 +4,7 @@
 // server is the demo behind the run command and the HTTP fixture of the
 // tests (port 0: any free port).
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -42,9 +43,14 @@ public:
     int port() const { return m_port; }
     std::string baseAddress() const; // "http://127.0.0.1:<port>"
 
-    // Serves body at path (exact match) with the given content type.
+    // Serves body at path (exact match) with the given content type and status.
     void addPage(const std::string& path, std::string body,
-                 std::string contentType = "text/html; charset=utf-8");
+                 std::string contentType = "text/html; charset=utf-8", int status = 200);
+
+    // Sends prefix, then nothing for stall, then drops the connection: a
+    // server that hangs part-way through a response.
+    void addStallingPage(const std::string& path, std::string prefix,
+                         std::chrono::milliseconds stall);
 
     std::vector<RecordedRequest> requests() const;
     void clearRequests();
@@ -55,7 +61,10 @@ private:
     void installRoutes();
     void record(const RecordedRequest& r);
 
+    static std::string routePattern(const std::string& path);
+
     std::unique_ptr<httplib::Server> m_server;
+    std::shared_ptr<std::atomic<bool>> m_stopping = std::make_shared<std::atomic<bool>>(false);
     std::thread m_thread;
     int m_port = 0;
     mutable std::mutex m_mutex;

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <functional>
+
+// Starts routine on a new thread and returns at once. Nothing joins the
+// thread: the routine must finish, or end the process, on its own.
+void RunInBackground(std::function<void()> routine);

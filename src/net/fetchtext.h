@@ -1,0 +1,26 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+// Limits of one fetch. The platform defaults of the HTTP stack we stand in
+// for are very long; these are sane ones: give up on a host that does not
+// answer within the connect time, and on a transfer that sends nothing for
+// the stall time.
+struct FetchTimeouts
+{
+    std::chrono::milliseconds connect{10000};
+    std::chrono::milliseconds stall{30000};
+};
+
+// Called between blocks of the body; see ProcessPendingWindowEvents.
+using EventPump = void (*)();
+
+// HTTP GET of address, always from the server, never from a cache. Every
+// "\" in the address becomes "/" first. One attempt; the status is not
+// examined, so an error page's body comes back like any other. Returns the
+// body up to its first zero byte; the bytes read so far when the transfer
+// breaks off; empty text when nothing could be fetched. Only http and https
+// addresses are fetched (also across redirects).
+std::string FetchText(std::string address, const FetchTimeouts& timeouts = {},
+                      EventPump pumpEvents = nullptr);

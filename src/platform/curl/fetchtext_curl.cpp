@@ -1,0 +1,97 @@
+// FetchText on libcurl, standing in for the Windows Internet functions.
+
+#include "net/fetchtext.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+constexpr long ReadBlock = 2048;
+constexpr const char* UserAgent = "rada.viz";
+
+void initialiseCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+using Clock = std::chrono::steady_clock;
+
+struct Sink
+{
+    std::string body;
+    EventPump pump = nullptr;
+    std::chrono::milliseconds stall{};
+    Clock::time_point lastProgress = Clock::now();
+};
+
+size_t onBlock(char* data, size_t size, size_t count, void* user)
+{
+    auto* sink = static_cast<Sink*>(user);
+    sink->body.append(data, size * count);
+    sink->lastProgress = Clock::now();
+    if (sink->pump)
+        sink->pump();
+    return size * count;
+}
+
+// curl's own low-speed limit averages over several seconds, so a response
+// that stalls after a first burst runs on well past the limit. Measure the
+// silence since the last byte instead.
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto* sink = static_cast<Sink*>(user);
+    return Clock::now() - sink->lastProgress > sink->stall ? 1 : 0;
+}
+
+} // namespace
+
+std::string FetchText(std::string address, const FetchTimeouts& timeouts, EventPump pumpEvents)
+{
+    std::replace(address.begin(), address.end(), '\\', '/');
+
+    initialiseCurlOnce();
+    CURL* curl = curl_easy_init();
+    if (!curl)
+        return {};
+
+    Sink sink;
+    sink.pump = pumpEvents;
+    sink.stall = timeouts.stall;
+    curl_slist* headers = nullptr;
+    // Always from the server: no cache on the way may answer instead.
+    headers = curl_slist_append(headers, "Cache-Control: no-cache");
+    headers = curl_slist_append(headers, "Pragma: no-cache");
+
+    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, UserAgent);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, ReadBlock);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(timeouts.connect.count()));
+    // A transfer that moves no byte for the stall time is given up.
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onBlock);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+
+    // The outcome is not examined: what arrived before a failure is the
+    // result, and a failure before any byte leaves it empty.
+    sink.lastProgress = Clock::now();
+    curl_easy_perform(curl);
+
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+
+    if (const auto zero = sink.body.find('\0'); zero != std::string::npos)
+        sink.body.resize(zero);
+    return sink.body;
+}

@@ -1,0 +1,156 @@
+// FetchText and RunInBackground against a loopback HTTP server.
+
+#include "demoserver.h"
+#include "net/background.h"
+#include "net/fetchtext.h"
+
+#include <QtTest>
+
+#include <atomic>
+#include <random>
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+Q_DECLARE_METATYPE(std::string)
+
+namespace {
+std::atomic<int> g_pumps{0};
+void countPump()
+{
+    ++g_pumps;
+}
+
+std::string bigBody()
+{
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> byte(1, 255);
+    std::string body(300 * 1024 + 123, '\0');
+    for (char& c : body)
+        c = char(byte(rng));
+    return body;
+}
+} // namespace
+
+class TestFetchText final : public QObject
+{
+    Q_OBJECT
+
+    DemoServer m_server;
+    std::string base() const { return m_server.baseAddress(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The loopback server must be reached directly.
+        qunsetenv("http_proxy");
+        qunsetenv("HTTP_PROXY");
+        qunsetenv("https_proxy");
+        qunsetenv("all_proxy");
+        m_server.addPage("/notes/plain.txt", "update notes", "text/plain");
+        m_server.addPage("/notes/empty.txt", "", "text/plain");
+        m_server.addPage("/notes/missing.txt", "<h1>not here</h1>", "text/html", 404);
+        m_server.addPage("/notes/zero.txt", "before\0after"s, "text/plain");
+        m_server.addPage("/notes/big.bin", bigBody(), "application/octet-stream");
+        m_server.addStallingPage("/notes/stall.txt", "partial", 10s);
+        QVERIFY(m_server.start());
+    }
+
+    void bodies_data()
+    {
+        QTest::addColumn<std::string>("path");
+        QTest::addColumn<std::string>("expected");
+        QTest::newRow("a body") << "/notes/plain.txt"s << "update notes"s;
+        QTest::newRow("an empty body") << "/notes/empty.txt"s << ""s;
+        QTest::newRow("a 404 with a body") << "/notes/missing.txt"s << "<h1>not here</h1>"s;
+        QTest::newRow("cut at a zero byte") << "/notes/zero.txt"s << "before"s;
+        QTest::newRow("no such page") << "/notes/nothing"s << ""s;
+        QTest::newRow("many blocks") << "/notes/big.bin"s << bigBody();
+    }
+
+    void bodies()
+    {
+        QFETCH(std::string, path);
+        QFETCH(std::string, expected);
+        const std::string got = FetchText(base() + path);
+        QCOMPARE(got.size(), expected.size());
+        QVERIFY(got == expected);
+    }
+
+    void asksTheServerEveryTimeWithItsOwnAgent()
+    {
+        m_server.clearRequests();
+        QCOMPARE(FetchText(base() + "/notes/plain.txt"), "update notes"s);
+        QCOMPARE(FetchText(base() + "/notes/plain.txt"), "update notes"s);
+        const auto requests = m_server.requests();
+        QCOMPARE(requests.size(), std::size_t(2));
+        for (const auto& r : requests) {
+            QCOMPARE(r.headers.find("User-Agent")->second, "rada.viz"s);
+            QCOMPARE(r.headers.find("Cache-Control")->second, "no-cache"s);
+        }
+    }
+
+    void backslashesBecomeSlashes()
+    {
+        m_server.clearRequests();
+        QCOMPARE(FetchText(base() + "\\notes\\plain.txt?s=a\\b"), "update notes"s);
+        const auto requests = m_server.requests();
+        QCOMPARE(requests.size(), std::size_t(1));
+        QCOMPARE(requests[0].target, "/notes/plain.txt?s=a/b"s);
+    }
+
+    void refusedConnectionGivesEmptyText()
+    {
+        DemoServer closed;
+        QVERIFY(closed.start());
+        const std::string address = closed.baseAddress() + "/notes/plain.txt";
+        closed.stop();
+        QCOMPARE(FetchText(address), ""s);
+    }
+
+    void onlyWebAddressesAreFetched()
+    {
+        QTemporaryFile local;
+        QVERIFY(local.open());
+        local.write("secret");
+        local.close();
+        QCOMPARE(FetchText("file://" + local.fileName().toStdString()), ""s);
+    }
+
+    void stalledServerGivesUpWithWhatArrived()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const std::string got = FetchText(base() + "/notes/stall.txt", {2s, 2s});
+        QCOMPARE(got, "partial"s);
+        // The server would go on stalling for 10 s.
+        QVERIFY2(timer.elapsed() < 6000, "the stall limit did not end the fetch");
+    }
+
+    void pumpsEventsBetweenBlocks()
+    {
+        g_pumps = 0;
+        const std::string got = FetchText(base() + "/notes/big.bin", {}, &countPump);
+        QCOMPARE(got.size(), bigBody().size());
+        QVERIFY(g_pumps >= int(got.size() / 2048));
+    }
+
+    void runsInTheBackground()
+    {
+        std::atomic<bool> done{false};
+        std::atomic<bool> otherThread{false};
+        const auto caller = std::this_thread::get_id();
+        std::string fetched;
+        RunInBackground([&] {
+            otherThread = std::this_thread::get_id() != caller;
+            fetched = FetchText(base() + "/notes/plain.txt");
+            done = true;
+        });
+        QTRY_VERIFY(done.load());
+        QVERIFY(otherThread.load());
+        QCOMPARE(fetched, "update notes"s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFetchText)
+#include "tst_fetchtext.moc"

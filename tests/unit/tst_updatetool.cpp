@@ -1,0 +1,93 @@
+// kivo-update-tool as the operator runs it.
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestUpdateTool final : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_keyFile;
+
+    struct Result
+    {
+        int exitCode;
+        QByteArray out;
+        QByteArray err;
+    };
+
+    Result run(const QStringList& args, const QByteArray& input)
+    {
+        QProcess p;
+        p.start(QCoreApplication::applicationDirPath() + u"/kivo-update-tool"_s, args);
+        p.write(input);
+        p.closeWriteChannel();
+        if (!p.waitForFinished(10000))
+            qFatal("kivo-update-tool did not finish");
+        return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_keyFile = m_dir.filePath(u"transport.key"_s);
+        QFile key(m_keyFile);
+        QVERIFY(key.open(QIODevice::WriteOnly));
+        key.write("KIVOLAUNCHERUPDATE,NOTESKY\n"); // a line break as an editor leaves it
+    }
+
+    void encodesAKnownAnswer()
+    {
+        const Result r = run({u"encode-notes"_s, u"--key-file"_s, m_keyFile}, "Hello");
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QByteArray("EFD198F971\n"));
+    }
+
+    void encodesChineseAsGbkAndDecodesBack()
+    {
+        // "修复已知问题，提升稳定性" is enciphered as its GBK bytes.
+        const QByteArray notes = u"修复已知问题，提升稳定性"_s.toUtf8();
+        const Result enc = run({u"encode-notes"_s, u"--key-file"_s, m_keyFile}, notes);
+        QCOMPARE(enc.exitCode, 0);
+        QCOMPARE(enc.out, QByteArray("776A4C21CC0512CEEEAC8F1353B53BE71DAE7AC996F94064\n"));
+        const Result dec = run({u"decode-notes"_s, u"--key-file"_s, m_keyFile}, enc.out);
+        QCOMPARE(dec.exitCode, 0);
+        QCOMPARE(dec.out, notes);
+    }
+
+    void refusesTextThatGbkCannotHold_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::newRow("emoji") << u"更新 😀"_s.toUtf8();
+        QTest::newRow("invalid UTF-8") << QByteArray("abc\xff\xfe");
+        QTest::newRow("zero byte") << QByteArray("ab\0cd", 5);
+    }
+
+    void refusesTextThatGbkCannotHold()
+    {
+        QFETCH(QByteArray, input);
+        const Result r = run({u"encode-notes"_s, u"--key-file"_s, m_keyFile}, input);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY(r.out.isEmpty());
+        QVERIFY(!r.err.isEmpty());
+    }
+
+    void usageErrors()
+    {
+        QCOMPARE(run({}, {}).exitCode, 2);
+        QCOMPARE(run({u"sign"_s}, {}).exitCode, 2);
+        QCOMPARE(run({u"encode-notes"_s, u"--key-file"_s, m_dir.filePath(u"none"_s)}, "x")
+                     .exitCode,
+                 2);
+        // The key is never printed, not even in an error.
+        const Result r = run({u"encode-notes"_s, u"--bogus"_s}, "x");
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY(!r.err.contains("KIVOLAUNCHER"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpdateTool)
+#include "tst_updatetool.moc"

@@ -1,0 +1,109 @@
+// kivo-update-tool: the operator's tool for the update service.
+//
+//   kivo-update-tool encode-notes [--key-file FILE] < notes.txt > notes.hex
+//   kivo-update-tool decode-notes [--key-file FILE] < notes.hex
+//
+// Notes are UTF-8 on the operator's side and GBK bytes on the wire, as the
+// program expects. The key is this build's transport key unless a key file
+// is given; it is never printed.
+
+#include "app/buildsettings.h"
+#include "net/transportcipher.h"
+#include "platform/codepage.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr int ExitUsage = 2;
+
+int usage()
+{
+    std::cerr << "usage: kivo-update-tool encode-notes [--key-file FILE]\n"
+                 "       kivo-update-tool decode-notes [--key-file FILE]\n"
+                 "encode-notes reads UTF-8 text on standard input and writes the hexadecimal\n"
+                 "form the update service sends; decode-notes does the reverse.\n";
+    return ExitUsage;
+}
+
+std::optional<std::string> readKeyFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string key((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A key file written by an editor ends with a line break that is not key.
+    while (!key.empty() && (key.back() == '\n' || key.back() == '\r'))
+        key.pop_back();
+    return key;
+}
+
+std::string readAll(std::istream& in)
+{
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc < 2)
+        return usage();
+    const std::string command = argv[1];
+    std::string key = BuildSettings::fromBuild().default_transport_key;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--key-file" && i + 1 < argc) {
+            const auto fromFile = readKeyFile(argv[++i]);
+            if (!fromFile) {
+                std::cerr << "kivo-update-tool: cannot read the key file " << argv[i] << "\n";
+                return ExitUsage;
+            }
+            key = *fromFile;
+        } else {
+            return usage();
+        }
+    }
+
+    std::ios::sync_with_stdio(false);
+    const std::string input = readAll(std::cin);
+
+    if (command == "encode-notes") {
+        const auto gbk = Utf8ToGbk(input);
+        if (!gbk) {
+            std::cerr << "kivo-update-tool: the notes hold text that GBK cannot represent "
+                         "(or are not valid UTF-8); nothing was written\n";
+            return ExitUsage;
+        }
+        if (gbk->find('\0') != std::string::npos) {
+            std::cerr << "kivo-update-tool: the notes hold a zero byte, which would end them "
+                         "early; nothing was written\n";
+            return ExitUsage;
+        }
+        std::cout << EncodeTransportText(*gbk, key) << "\n";
+        return 0;
+    }
+    if (command == "decode-notes") {
+        std::string hex = input;
+        while (!hex.empty() && (hex.back() == '\n' || hex.back() == '\r' || hex.back() == ' '))
+            hex.pop_back();
+        const std::string gbk = DecodeTransportText(hex, key, true, "");
+        const auto utf8 = GbkToUtf8(gbk);
+        if (!utf8) {
+            std::cerr << "kivo-update-tool: the decoded bytes are not GBK text "
+                         "(a different key?)\n";
+            return ExitUsage;
+        }
+        std::cout << *utf8;
+        return 0;
+    }
+    return usage();
+}
