@@ -1,6 +1,7 @@
 #include "app/appstate.h"
 #include "app/buildsettings.h"
 #include "platform/browserbox.h"
+#include "platform/downloads.h"
 #include "platform/environment.h"
 #include "platform/programexit.h"
 #include "platform/shell.h"
@@ -22,7 +23,10 @@ int main(int argc, char* argv[])
     exit.registerRoutine([&state] { state.ExitCleanup(); });
 
     SystemShell shell;
+    SystemSaveFileDialog saveDialog;
+    Downloads downloads(saveDialog, shell);
     BrowserEngineLoader browser;
+    browser.setDownloadHandler(downloads.handler());
     MainWindow mainWindow(settings, shell, browser);
     mainWindow.centreOnScreen();
     mainWindow.show();

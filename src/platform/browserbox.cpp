@@ -43,6 +43,8 @@ BrowserEngine* BrowserEngineLoader::engine()
         QObject* instance = loader->instance();
         if (auto* e = qobject_cast<BrowserEngine*>(instance)) {
             m_engine = e;
+            if (m_downloads)
+                m_engine->setDownloadHandler(m_downloads);
             return m_engine;
         }
         m_error = loader->errorString();
@@ -50,6 +52,13 @@ BrowserEngine* BrowserEngineLoader::engine()
     if (m_error.isEmpty())
         m_error = u"browser engine module not found"_s;
     return nullptr;
+}
+
+void BrowserEngineLoader::setDownloadHandler(DownloadHandler handler)
+{
+    m_downloads = std::move(handler);
+    if (m_engine)
+        m_engine->setDownloadHandler(m_downloads);
 }
 
 BrowserBox::BrowserBox(BrowserEngineLoader& loader, QWidget* parent)

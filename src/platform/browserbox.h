@@ -5,7 +5,7 @@
 #include <QUrl>
 #include <QWidget>
 
-class BrowserEngine;
+#include "browserengine.h"
 
 // Finds and loads the browser-engine module once, on first demand.
 class BrowserEngineLoader final
@@ -16,10 +16,13 @@ public:
     // Looks beside the running program, then in ../lib/kivo-launcher.
     BrowserEngine* engine();
     bool isLoaded() const { return m_engine != nullptr; }
+    // Where offered downloads go; applied when the engine loads.
+    void setDownloadHandler(DownloadHandler handler);
     QString errorString() const { return m_error; }
 
 private:
     BrowserEngine* m_engine = nullptr;
+    DownloadHandler m_downloads;
     bool m_tried = false;
     QString m_error;
 };

@@ -144,8 +144,25 @@ void SuperButton::setLook(const Look& look)
 
 void SuperButton::setPicture(const QPixmap& p)
 {
+    m_provider = nullptr;
     m_picture = p;
     update();
+}
+
+void SuperButton::setPictureProvider(std::function<QPixmap()> provider)
+{
+    m_picture = QPixmap();
+    m_provider = std::move(provider);
+    update();
+}
+
+const QPixmap& SuperButton::picture() const
+{
+    if (m_provider) {
+        m_picture = m_provider();
+        m_provider = nullptr;
+    }
+    return m_picture;
 }
 
 void SuperButton::setHandCursor(bool on)
@@ -185,11 +202,11 @@ void SuperButton::paintEvent(QPaintEvent*)
         bg = hover;
     if (bg.alpha() > 0)
         p.fillRect(rect(), bg);
-    if (!m_picture.isNull()) {
+    if (const QPixmap& pic = picture(); !pic.isNull()) {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSize s = m_picture.size().scaled(size(), Qt::KeepAspectRatio);
+        const QSize s = pic.size().scaled(size(), Qt::KeepAspectRatio);
         const QRect target(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s);
-        p.drawPixmap(target, m_picture);
+        p.drawPixmap(target, pic);
     }
     const QString caption = text();
     if (!caption.trimmed().isEmpty()) {

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 // A filled rectangle with an optional one-pixel outline; often a container.
 class ShapeBox final : public QWidget
 {
@@ -106,7 +108,10 @@ public:
     void setLook(const Look& look);
     const Look& look() const { return m_look; }
     void setPicture(const QPixmap& p);
-    const QPixmap& picture() const { return m_picture; }
+    // The picture is made on first paint: a page that is never shown never
+    // pays for its pictures.
+    void setPictureProvider(std::function<QPixmap()> provider);
+    const QPixmap& picture() const;
     void setHandCursor(bool on);
 
 protected:
@@ -116,7 +121,8 @@ protected:
 
 private:
     Look m_look;
-    QPixmap m_picture;
+    mutable QPixmap m_picture;
+    mutable std::function<QPixmap()> m_provider;
     bool m_hovered = false;
 };
 

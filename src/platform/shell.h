@@ -9,6 +9,8 @@ public:
     virtual ~Shell() = default;
     // Hands the address over as one argument; never through a command line.
     virtual bool openAddress(const QString& address) = 0;
+    // Shows a local folder in the file manager.
+    virtual bool openFolder(const QString& path) = 0;
 };
 
 // Only http and https addresses with a host are opened: anything else could
@@ -24,4 +26,5 @@ class SystemShell final : public Shell
 {
 public:
     bool openAddress(const QString& address) override;
+    bool openFolder(const QString& path) override;
 };

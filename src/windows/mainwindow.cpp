@@ -1,11 +1,14 @@
 #include "mainwindow.h"
 
 #include "app/siteaddresses.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/packageicons.h"
 #include "platform/browserbox.h"
 #include "platform/controls.h"
 #include "platform/shell.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 
 #include <string>
 #include <vector>
@@ -105,6 +108,7 @@ MainWindow::MainWindow(const BuildSettings& settings, Shell& shell, BrowserEngin
     auto* pages = m_controls.get<PageContainer>(QStringLiteral("选择夹1"));
     for (const CategoryLink& link : CategoryLinks)
         pages->addPage(QString::fromUtf8(link.pageCaption));
+    buildCatalogue(pages);
     buildControls(this, std::span(pagesRow + 1, rows.end()), m_controls, &browser);
 
     for (std::size_t p = 0; p < CategoryLinks.size(); ++p)
@@ -128,6 +132,71 @@ MainWindow::MainWindow(const BuildSettings& settings, Shell& shell, BrowserEngin
     connect(this, &FramelessWindow::positionChanged, this, &MainWindow::onPositionChanged);
 
     onCreated();
+}
+
+void MainWindow::buildCatalogue(PageContainer* pages)
+{
+    for (const CatalogueEntry& entry : Catalogue()) {
+        QWidget* page = pages->page(entry.page);
+        const CatalogueRect icon = CatalogueIconRect(entry);
+        auto* button = new SuperButton(page);
+        button->setObjectName(QString::fromStdString(entry.button));
+        button->setGeometry(icon.x, icon.y, icon.w, icon.h);
+        button->setText(QString::fromStdString(CatalogueButtonText(entry.page)));
+        button->setHandCursor(true);
+        button->setLook({Qt::black, QColor(), QColor(0, 0, 0, 14), QColor(0, 0, 0, 30)});
+        button->setPictureProvider([&entry, size = icon.w] { return PackageIcon(entry, size); });
+        connect(button, &QAbstractButton::clicked, this,
+                [this, name = button->objectName()] { onCatalogueButtonClicked(name); });
+
+        if (const CatalogueRect cap = CatalogueCaptionRect(entry); cap.w > 0) {
+            auto* label = new Label(page);
+            label->setObjectName(QString::fromStdString(entry.caption));
+            label->setGeometry(cap.x, cap.y, cap.w, cap.h);
+            label->setText(QString::fromStdString(entry.caption));
+            label->setTextColour(Qt::black);
+            label->setAlignment(Qt::AlignCenter);
+            label->setReactsToPress(false);
+        }
+    }
+
+    const CatalogueExtraButton& extra = USAGE_BUTTON;
+    auto* usage = new QPushButton(QString::fromUtf8(extra.caption), pages->page(extra.page));
+    usage->setObjectName(QString::fromUtf8(extra.name));
+    usage->setGeometry(extra.rect.x, extra.rect.y, extra.rect.w, extra.rect.h);
+    usage->raise();
+    connect(usage, &QAbstractButton::clicked, this, &MainWindow::usageNoteRequested);
+}
+
+void MainWindow::onCatalogueButtonClicked(const QString& button)
+{
+    const CatalogueEntry* entry = FindCatalogueEntry(button.toStdString());
+    if (!entry)
+        return;
+    const QString address = QString::fromStdString(CatalogueAddress(*entry, m_settings));
+    switch (entry->action) {
+    case CatalogueAction::NavigateDownload:
+        NavigateDownload(address);
+        break;
+    case CatalogueAction::OpenInBrowser:
+        OpenInBrowser(m_shell, address);
+        break;
+    case CatalogueAction::OpenVideoWindow:
+        Q_EMIT videoWindowRequested();
+        break;
+    case CatalogueAction::ShowReminder:
+        Q_EMIT reminderRequested(button);
+        break;
+    case CatalogueAction::None:
+        break; // a placeholder
+    }
+}
+
+void MainWindow::NavigateDownload(const QString& address)
+{
+    // The engine of the hidden box recognises a file and offers it; the
+    // catalogue keeps no record of it.
+    downloadBox()->setAddress(address);
 }
 
 BrowserBox* MainWindow::downloadBox() const

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 class BrowserBox;
+class PageContainer;
 class BrowserEngineLoader;
 class Shell;
 
@@ -30,11 +31,20 @@ public:
     void setMenuWindow(QWidget* menu);
     QWidget* menuWindow() const { return m_menuWindow; }
 
+    // Runs the catalogue action of an icon button, by its control name.
+    void onCatalogueButtonClicked(const QString& button);
+
 Q_SIGNALS:
     // 关闭 was pressed: the close confirmation takes over.
     void closeRequested();
+    // Catalogue entries whose windows live elsewhere.
+    void videoWindowRequested();
+    void reminderRequested(const QString& button); // me1
+    void usageNoteRequested();                     // 按钮1
 
 private:
+    void buildCatalogue(PageContainer* pages);
+    void NavigateDownload(const QString& address);
     void onCreated();
     void onPositionChanged();
     void onMenuClicked();

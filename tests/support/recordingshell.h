@@ -13,5 +13,11 @@ public:
         opened.append(address);
         return true;
     }
+    bool openFolder(const QString& path) override
+    {
+        folders.append(path);
+        return true;
+    }
     QStringList opened;
+    QStringList folders;
 };

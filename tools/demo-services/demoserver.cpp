@@ -1,5 +1,7 @@
 #include "demoserver.h"
 
+#include "catalogue/catalogue.h"
+
 #include <httplib.h>
 
 #include <string_view>
@@ -28,6 +30,23 @@ std::string escapeHtml(const std::string& s)
 }
 
 } // namespace
+
+std::string DemoPayload(const std::string& path)
+{
+    std::uint64_t h = 1469598103934665603ULL; // FNV-1a
+    for (unsigned char c : path)
+        h = (h ^ c) * 1099511628211ULL;
+    const std::size_t size = 16 * 1024 + std::size_t(h % (48 * 1024));
+    std::string body(size, '\0');
+    std::uint64_t x = h | 1;
+    for (char& c : body) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        c = char(x & 0xFF);
+    }
+    return body;
+}
 
 DemoServer::DemoServer()
     : m_server(std::make_unique<httplib::Server>())
@@ -129,6 +148,49 @@ void DemoServer::addPage(const std::string& path, std::string body, std::string 
                       res.status = status;
                       res.set_content(body, contentType);
                   });
+}
+
+void DemoServer::addFile(const std::string& path, std::string body, const std::string& savedName)
+{
+    m_server->Get(routePattern(path), [body = std::move(body), savedName](
+                                          const httplib::Request&, httplib::Response& res) {
+        if (!savedName.empty())
+            res.set_header("Content-Disposition", "attachment; filename=\"" + savedName + "\"");
+        res.set_content(body, "application/octet-stream");
+    });
+}
+
+void DemoServer::addTruncatedFile(const std::string& path, std::string body, std::size_t sent)
+{
+    m_server->Get(routePattern(path), [body = std::move(body), sent](const httplib::Request&,
+                                                                      httplib::Response& res) {
+        res.set_content_provider(
+            body.size(), "application/octet-stream",
+            [body, sent](size_t offset, size_t, httplib::DataSink& sink) {
+                if (offset >= sent)
+                    return false; // drop the connection
+                sink.write(body.data() + offset, sent - offset);
+                return true;
+            });
+    });
+}
+
+void DemoServer::addCatalogue()
+{
+    for (const CatalogueEntry& e : Catalogue()) {
+        if (e.host == CatalogueHost::None)
+            continue;
+        const std::string path = e.path.substr(0, e.path.find('?'));
+        if (e.action == CatalogueAction::OpenInBrowser) {
+            addPage(path, htmlPage("Kivo share " + escapeHtml(path.substr(1)),
+                                   "<h1>" + escapeHtml(e.caption)
+                                       + "</h1><p>Shared file of the demo services.</p>"));
+            continue;
+        }
+        // The image store names the saved file through its query.
+        const bool namedByQuery = e.path.find("?filename=") != std::string::npos;
+        addFile(path, DemoPayload(path), namedByQuery ? CatalogueFileName(e) : std::string());
+    }
 }
 
 void DemoServer::addStallingPage(const std::string& path, std::string prefix,

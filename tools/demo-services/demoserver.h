@@ -28,6 +28,10 @@ struct RecordedRequest
     std::multimap<std::string, std::string> headers;
 };
 
+// The demo content of a catalogue file: a few dozen KiB of bytes that
+// depend only on the path, so a test can check a saved copy byte for byte.
+std::string DemoPayload(const std::string& path);
+
 class DemoServer final
 {
 public:
@@ -46,6 +50,17 @@ public:
     // Serves body at path (exact match) with the given content type and status.
     void addPage(const std::string& path, std::string body,
                  std::string contentType = "text/html; charset=utf-8", int status = 200);
+
+    // Serves a file for download (application/octet-stream, Range requests
+    // answered). A non-empty savedName is sent as the attachment's name.
+    void addFile(const std::string& path, std::string body, const std::string& savedName = {});
+
+    // Announces the full length of body but sends only its first sent bytes
+    // and then drops the connection: a transfer broken part-way.
+    void addTruncatedFile(const std::string& path, std::string body, std::size_t sent);
+
+    // Every download of the software catalogue, the share page and the forum.
+    void addCatalogue();
 
     // Sends prefix, then nothing for stall, then drops the connection: a
     // server that hangs part-way through a response.

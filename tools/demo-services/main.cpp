@@ -47,6 +47,7 @@ int main(int argc, char* argv[])
     }
 
     DemoServer server;
+    server.addCatalogue();
     if (!server.start(port)) {
         std::fprintf(stderr, "kivo-demo-services: cannot listen on 127.0.0.1:%d\n", port);
         return 1;

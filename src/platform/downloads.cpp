@@ -1,0 +1,263 @@
+#include "downloads.h"
+
+#include "shell.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The engine's reasons, in plain words.
+QString plainReason(const QString& engineReason)
+{
+    const QString r = engineReason.toLower();
+    if (r.contains(u"network") || r.contains(u"server") || r.contains(u"connect"))
+        return u"网络连接中断或服务器出错"_s;
+    if (r.contains(u"access") || r.contains(u"permission") || r.contains(u"denied"))
+        return u"没有写入权限"_s;
+    if (r.contains(u"space") || r.contains(u"full"))
+        return u"磁盘空间不足"_s;
+    if (r.contains(u"too long"))
+        return u"文件名太长"_s;
+    if (r.isEmpty())
+        return u"未知原因"_s;
+    return engineReason;
+}
+
+} // namespace
+
+QString formatBytes(qint64 bytes)
+{
+    if (bytes < 1024)
+        return u"%1 B"_s.arg(bytes);
+    if (bytes < 1024 * 1024)
+        return u"%1 KB"_s.arg(double(bytes) / 1024, 0, 'f', 1);
+    if (bytes < 1024LL * 1024 * 1024)
+        return u"%1 MB"_s.arg(double(bytes) / (1024 * 1024), 0, 'f', 1);
+    return u"%1 GB"_s.arg(double(bytes) / (1024.0 * 1024 * 1024), 0, 'f', 2);
+}
+
+QString SystemSaveFileDialog::askSavePath(QWidget* parent, const QString& suggestedPath)
+{
+    return QFileDialog::getSaveFileName(parent, u"保存文件"_s, suggestedPath);
+}
+
+DownloadDialog::DownloadDialog(std::shared_ptr<DownloadRequest> request, const QString& targetPath,
+                               Shell& shell, QWidget* parent)
+    : QDialog(parent)
+    , m_request(std::move(request))
+    , m_target(targetPath)
+    , m_shell(shell)
+{
+    build();
+    m_clock.start();
+    m_request->setObserver([this] { refresh(); });
+    refresh();
+}
+
+DownloadDialog::DownloadDialog(const QString& targetPath, const QString& failure, Shell& shell,
+                               QWidget* parent)
+    : QDialog(parent)
+    , m_target(targetPath)
+    , m_shell(shell)
+{
+    build();
+    finish(Outcome::Failed, failure);
+}
+
+DownloadDialog::~DownloadDialog()
+{
+    if (m_request) {
+        m_request->setObserver(nullptr);
+        if (m_outcome == Outcome::Running)
+            m_request->cancel();
+    }
+    if (m_outcome != Outcome::Completed)
+        QFile::remove(partPath(m_target));
+}
+
+void DownloadDialog::build()
+{
+    setObjectName(u"DownloadDialog"_s);
+    setWindowTitle(u"下载"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumWidth(420);
+
+    m_name = new QLabel(QFileInfo(m_target).fileName(), this);
+    m_name->setObjectName(u"fileName"_s);
+    QFont bold = m_name->font();
+    bold.setBold(true);
+    m_name->setFont(bold);
+    m_bytes = new QLabel(this);
+    m_bytes->setObjectName(u"bytes"_s);
+    m_bar = new QProgressBar(this);
+    m_bar->setObjectName(u"progress"_s);
+    m_bar->setRange(0, 0);
+    m_status = new QLabel(this);
+    m_status->setObjectName(u"status"_s);
+    m_status->setWordWrap(true);
+
+    m_cancel = new QPushButton(u"取消"_s, this);
+    m_cancel->setObjectName(u"cancel"_s);
+    m_openFolder = new QPushButton(u"打开文件夹"_s, this);
+    m_openFolder->setObjectName(u"openFolder"_s);
+    m_openFolder->hide();
+    m_close = new QPushButton(u"关闭"_s, this);
+    m_close->setObjectName(u"close"_s);
+    m_close->hide();
+    connect(m_cancel, &QPushButton::clicked, this, &DownloadDialog::onCancelClicked);
+    connect(m_openFolder, &QPushButton::clicked, this, &DownloadDialog::onOpenFolderClicked);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::close);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_openFolder);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_name);
+    layout->addWidget(m_bar);
+    layout->addWidget(m_bytes);
+    layout->addWidget(m_status);
+    layout->addLayout(buttons);
+}
+
+QString DownloadDialog::statusText() const
+{
+    return m_status->text();
+}
+
+void DownloadDialog::refresh()
+{
+    if (m_outcome != Outcome::Running || !m_request)
+        return;
+    const qint64 received = m_request->receivedBytes();
+    const qint64 total = m_request->totalBytes();
+    const qint64 now = m_clock.elapsed();
+    if (now - m_lastMs >= 500) {
+        m_speed = double(received - m_lastBytes) * 1000.0 / double(qMax<qint64>(1, now - m_lastMs));
+        m_lastBytes = received;
+        m_lastMs = now;
+    }
+    if (total > 0) {
+        m_bar->setRange(0, 100);
+        m_bar->setValue(int(received * 100 / total));
+        m_bytes->setText(u"已下载 %1 / %2，速度 %3/s"_s.arg(formatBytes(received),
+                                                           formatBytes(total),
+                                                           formatBytes(qint64(m_speed))));
+    } else {
+        m_bytes->setText(u"已下载 %1，速度 %2/s"_s.arg(formatBytes(received),
+                                                     formatBytes(qint64(m_speed))));
+    }
+
+    switch (m_request->state()) {
+    case DownloadRequest::State::Requested:
+    case DownloadRequest::State::InProgress:
+        m_status->setText(u"正在下载…"_s);
+        break;
+    case DownloadRequest::State::Completed: {
+        // Only a complete file takes the chosen name.
+        const QString part = partPath(m_target);
+        QFile::remove(m_target);
+        if (!QFile::rename(part, m_target)) {
+            QFile::remove(part);
+            finish(Outcome::Failed, u"下载失败：无法保存为 %1"_s.arg(m_target));
+        } else {
+            finish(Outcome::Completed, u"下载完成：%1"_s.arg(m_target));
+        }
+        break;
+    }
+    case DownloadRequest::State::Cancelled:
+        finish(Outcome::Cancelled, u"已取消下载"_s);
+        break;
+    case DownloadRequest::State::Interrupted:
+        finish(Outcome::Failed, u"下载失败：%1"_s.arg(plainReason(m_request->interruptReason())));
+        break;
+    }
+}
+
+void DownloadDialog::finish(Outcome outcome, const QString& message)
+{
+    m_outcome = outcome;
+    if (m_request)
+        m_request->setObserver(nullptr);
+    if (outcome != Outcome::Completed)
+        QFile::remove(partPath(m_target));
+    m_status->setText(message);
+    m_bar->setRange(0, 100);
+    m_bar->setValue(outcome == Outcome::Completed ? 100 : m_bar->value());
+    if (outcome == Outcome::Failed) {
+        QPalette pal = m_status->palette();
+        pal.setColor(QPalette::WindowText, QColor(200, 30, 30));
+        m_status->setPalette(pal);
+    }
+    m_cancel->hide();
+    m_close->show();
+    m_openFolder->setVisible(outcome == Outcome::Completed);
+    Q_EMIT finished(outcome);
+}
+
+void DownloadDialog::onCancelClicked()
+{
+    if (m_request && m_outcome == Outcome::Running) {
+        m_request->cancel();
+        finish(Outcome::Cancelled, u"已取消下载"_s);
+    }
+}
+
+void DownloadDialog::onOpenFolderClicked()
+{
+    m_shell.openFolder(QFileInfo(m_target).absolutePath());
+}
+
+Downloads::Downloads(SaveFileDialog& dialogs, Shell& shell, QObject* parent)
+    : QObject(parent)
+    , m_dialogs(dialogs)
+    , m_shell(shell)
+{
+}
+
+DownloadHandler Downloads::handler()
+{
+    return [this](std::shared_ptr<DownloadRequest> request) {
+        onDownloadRequested(std::move(request));
+    };
+}
+
+void Downloads::onDownloadRequested(std::shared_ptr<DownloadRequest> request)
+{
+    // The engine drops an offer that is not accepted before this returns,
+    // so the question is asked here, in a modal dialogue.
+    QString directory = request->defaultDirectory();
+    if (directory.isEmpty())
+        directory = QDir::homePath();
+    const QString suggested = QDir(directory).filePath(request->suggestedFileName());
+    Q_EMIT offered(suggested);
+    const QString chosen = m_dialogs.askSavePath(QApplication::activeWindow(), suggested);
+    if (chosen.isEmpty())
+        return; // the user cancelled: nothing is written
+
+    const QFileInfo target(chosen);
+    const QString folder = target.absolutePath();
+    DownloadDialog* dialog = nullptr;
+    if (!QFileInfo(folder).isDir() || !QFileInfo(folder).isWritable()) {
+        dialog = new DownloadDialog(chosen, u"下载失败：无法写入文件夹 %1"_s.arg(folder), m_shell);
+    } else {
+        const QString part = DownloadDialog::partPath(target.absoluteFilePath());
+        QFile::remove(part);
+        request->accept(folder, QFileInfo(part).fileName());
+        dialog = new DownloadDialog(request, target.absoluteFilePath(), m_shell);
+    }
+    dialog->show();
+    Q_EMIT dialogOpened(dialog);
+}
