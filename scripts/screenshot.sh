@@ -1,17 +1,29 @@
 #!/usr/bin/env bash
-# Starts the program on a virtual display and saves a picture of the screen:
-#   scripts/screenshot.sh docs/mainwindow.png
+# Starts the program on a virtual display and saves a picture of the screen,
+# optionally after pressing a category link:
+#   scripts/screenshot.sh docs/mainwindow.png        (page 0)
+#   scripts/screenshot.sh docs/page2.png 2           (page 2, 办公软件)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out="${1:-docs/mainwindow.png}"
-command -v import >/dev/null || { echo "screenshot: needs imagemagick" >&2; exit 1; }
+page="${2:-}"
+for tool in import xdotool; do
+    command -v "$tool" >/dev/null || { echo "screenshot: needs imagemagick and xdotool" >&2; exit 1; }
+done
 scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release
 . scripts/env.sh
+# The screen is 40 pixels larger than the window, which is centred: its
+# left edge is at 20, and the links start one pixel further in.
 xvfb-run -a -s "-screen 0 990x690x24" bash -c '
     build/release/bin/kivo-launcher & pid=$!
     sleep 3
+    if [ -n "$1" ]; then
+        xdotool mousemove $((20 + 1 + 72 * $1 + 30)) $((20 + 1 + 40 + 17)) click 1
+        xdotool mousemove 5 5
+        sleep 1
+    fi
     import -window root "$0"
-    kill $pid' "$out"
+    kill $pid' "$out" "$page"
 echo "screenshot: wrote $out"

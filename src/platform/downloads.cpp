@@ -29,9 +29,9 @@ QString plainReason(const QString& engineReason)
         return u"磁盘空间不足"_s;
     if (r.contains(u"too long"))
         return u"文件名太长"_s;
-    if (r.isEmpty())
-        return u"未知原因"_s;
-    return engineReason;
+    // Anything else, including the engine giving up after its own retries
+    // (which it reports as a cancel although nobody cancelled).
+    return u"传输中断，文件不完整"_s;
 }
 
 } // namespace
@@ -207,6 +207,21 @@ void DownloadDialog::finish(Outcome outcome, const QString& message)
     Q_EMIT finished(outcome);
 }
 
+QUrl DownloadDialog::url() const
+{
+    return m_request ? m_request->url() : QUrl();
+}
+
+void DownloadDialog::adopt(std::shared_ptr<DownloadRequest> request)
+{
+    if (m_request)
+        m_request->setObserver(nullptr);
+    m_request = std::move(request);
+    m_request->accept(QFileInfo(m_target).absolutePath(), QFileInfo(partPath(m_target)).fileName());
+    m_request->setObserver([this] { refresh(); });
+    refresh();
+}
+
 void DownloadDialog::onCancelClicked()
 {
     if (m_request && m_outcome == Outcome::Running) {
@@ -236,6 +251,17 @@ DownloadHandler Downloads::handler()
 
 void Downloads::onDownloadRequested(std::shared_ptr<DownloadRequest> request)
 {
+    // After a broken transfer the engine starts the same download afresh a
+    // few times, each as a new offer. That is its retry, not a new question
+    // for the user: it continues in the dialogue already showing it.
+    for (const QPointer<DownloadDialog>& running : std::as_const(m_running)) {
+        if (running && running->outcome() == DownloadDialog::Outcome::Running
+            && running->url() == request->url()) {
+            running->adopt(std::move(request));
+            return;
+        }
+    }
+
     // The engine drops an offer that is not accepted before this returns,
     // so the question is asked here, in a modal dialogue.
     QString directory = request->defaultDirectory();
@@ -258,6 +284,8 @@ void Downloads::onDownloadRequested(std::shared_ptr<DownloadRequest> request)
         request->accept(folder, QFileInfo(part).fileName());
         dialog = new DownloadDialog(request, target.absoluteFilePath(), m_shell);
     }
+    m_running.removeAll(nullptr);
+    m_running.append(dialog);
     dialog->show();
     Q_EMIT dialogOpened(dialog);
 }

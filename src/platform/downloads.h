@@ -53,6 +53,9 @@ public:
     ~DownloadDialog() override;
 
     Outcome outcome() const { return m_outcome; }
+    QUrl url() const;
+    // Continues with the engine's fresh start of the same download.
+    void adopt(std::shared_ptr<DownloadRequest> request);
     QString targetPath() const { return m_target; }
     QString statusText() const;
     static QString partPath(const QString& target) { return target + QStringLiteral(".part"); }
@@ -102,6 +105,7 @@ Q_SIGNALS:
 private:
     SaveFileDialog& m_dialogs;
     Shell& m_shell;
+    QList<QPointer<DownloadDialog>> m_running;
 };
 
 // Sizes as people read them: "512 KB", "3.4 MB".

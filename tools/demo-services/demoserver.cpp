@@ -194,13 +194,13 @@ void DemoServer::addCatalogue()
 }
 
 void DemoServer::addStallingPage(const std::string& path, std::string prefix,
-                                 std::chrono::milliseconds stall)
+                                 std::chrono::milliseconds stall, const std::string& contentType)
 {
-    m_server->Get(routePattern(path), [prefix = std::move(prefix), stall,
+    m_server->Get(routePattern(path), [prefix = std::move(prefix), stall, contentType,
                                        stopping = m_stopping](const httplib::Request&,
                                                               httplib::Response& res) {
         res.set_chunked_content_provider(
-            "text/plain", [prefix, stall, stopping](size_t offset, httplib::DataSink& sink) {
+            contentType, [prefix, stall, stopping](size_t offset, httplib::DataSink& sink) {
                 if (offset == 0) {
                     sink.write(prefix.data(), prefix.size());
                     return true;

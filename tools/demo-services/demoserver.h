@@ -65,7 +65,8 @@ public:
     // Sends prefix, then nothing for stall, then drops the connection: a
     // server that hangs part-way through a response.
     void addStallingPage(const std::string& path, std::string prefix,
-                         std::chrono::milliseconds stall);
+                         std::chrono::milliseconds stall,
+                         const std::string& contentType = "text/plain");
 
     std::vector<RecordedRequest> requests() const;
     void clearRequests();

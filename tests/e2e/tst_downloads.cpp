@@ -1,0 +1,255 @@
+// Catalogue downloads end to end: the real browser engine in the hidden box,
+// the loopback file server, the save dialogue answered through its seam.
+
+#include "answeringsavedialog.h"
+#include "catalogue/catalogue.h"
+#include "demoserver.h"
+#include "platform/browserbox.h"
+#include "platform/controls.h"
+#include "recordingshell.h"
+#include "testmain.h"
+#include "testsettings.h"
+#include "windows/mainwindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+BuildSettings pointedAt(const std::string& base)
+{
+    BuildSettings s = testSettings();
+    s.SoftwareFileServer = base;
+    s.ImageStoreHost = base;
+    s.SecondFileHost = base;
+    s.VendorDownloadHosts = {base, base, base};
+    s.ShareSite = base;
+    return s;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestDownloads final : public QObject
+{
+    Q_OBJECT
+
+    DemoServer m_files;
+    DemoServer m_broken;
+    RecordingShell m_shell;
+    AnsweringSaveDialog m_saveDialog;
+    Downloads m_downloads{m_saveDialog, m_shell};
+    BrowserEngineLoader m_browser;
+    BuildSettings m_settings;
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QList<QPointer<DownloadDialog>> m_dialogs;
+
+    void openWindow(const BuildSettings& settings)
+    {
+        m_settings = settings;
+        m_window = std::make_unique<MainWindow>(m_settings, m_shell, m_browser);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void showPage(int page)
+    {
+        auto* link = m_window->categories().links[std::size_t(page)];
+        QTest::mousePress(link, Qt::LeftButton);
+        QTest::mouseRelease(link, Qt::LeftButton);
+    }
+
+    void press(const QString& button)
+    {
+        auto* b = m_window->findChild<SuperButton*>(button);
+        QVERIFY(b);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    // Saves every offer into the test folder under its suggested name.
+    void saveIntoFolder()
+    {
+        m_saveDialog.answer = [this](const QString& suggested) {
+            return QDir(m_folder->path()).filePath(QFileInfo(suggested).fileName());
+        };
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_files.addCatalogue();
+        QVERIFY(m_files.start());
+        const CatalogueEntry* office = FindCatalogueEntry("Office2019");
+        const std::string body = DemoPayload(office->path);
+        m_broken.addTruncatedFile(office->path, body, body.size() / 3);
+        QVERIFY(m_broken.start());
+        m_browser.setDownloadHandler(m_downloads.handler());
+        connect(&m_downloads, &Downloads::dialogOpened, this,
+                [this](DownloadDialog* d) { m_dialogs.append(d); });
+    }
+
+    void init()
+    {
+        m_folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_folder->isValid());
+        m_saveDialog.suggested.clear();
+        m_saveDialog.answer = nullptr;
+        m_files.clearRequests();
+    }
+
+    void cleanup()
+    {
+        for (const auto& d : std::as_const(m_dialogs))
+            if (d)
+                d->close();
+        m_dialogs.clear();
+        m_window.reset();
+    }
+
+    void downloadsTheRightFile_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Office2019, page 2 shown") << 2 << u"Office2019"_s;
+        QTest::newRow("ps, page 1 shown (the box's own page)") << 1 << u"ps"_s;
+        QTest::newRow("谷歌浏览器64, a Chinese name") << 0 << u"谷歌浏览器64"_s;
+        QTest::newRow("Windows10, named by the image store") << 11 << u"Windows10"_s;
+        QTest::newRow("Office2016 from page 0 (its page hidden)") << 0 << u"Office2016"_s;
+    }
+
+    void downloadsTheRightFile()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, button);
+        openWindow(pointedAt(m_files.baseAddress()));
+        showPage(page);
+        saveIntoFolder();
+        QSignalSpy opened(&m_downloads, &Downloads::dialogOpened);
+        press(button);
+
+        QTRY_VERIFY_WITH_TIMEOUT(opened.count() == 1, 60000);
+        const CatalogueEntry* e = FindCatalogueEntry(button.toStdString());
+        const QString name = QString::fromStdString(CatalogueFileName(*e));
+        QCOMPARE(m_saveDialog.suggested.size(), 1);
+        QCOMPARE(QFileInfo(m_saveDialog.suggested[0]).fileName(), name);
+
+        auto* dialog = opened.first().first().value<DownloadDialog*>();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->outcome(), DownloadDialog::Outcome::Completed, 60000);
+        const QString saved = QDir(m_folder->path()).filePath(name);
+        const std::string served = DemoPayload(e->path.substr(0, e->path.find('?')));
+        QCOMPARE(readAll(saved), QByteArray::fromStdString(served));
+        QVERIFY(!QFile::exists(DownloadDialog::partPath(saved)));
+        QVERIFY(dialog->statusText().contains(u"下载完成"_s));
+        // The finished dialogue offers the folder.
+        auto* openFolder = dialog->findChild<QPushButton*>(u"openFolder"_s);
+        QVERIFY(openFolder && openFolder->isVisible());
+        QTest::mouseClick(openFolder, Qt::LeftButton);
+        QCOMPARE(m_shell.folders.last(), QFileInfo(saved).absolutePath());
+        QCOMPARE(m_window->categories().pages->currentIndex(), page);
+    }
+
+    void twoPressesStartTwoNavigations()
+    {
+        openWindow(pointedAt(m_files.baseAddress()));
+        showPage(2);
+        // Refusing the save dialogue: nothing is written.
+        QSignalSpy offered(&m_downloads, &Downloads::offered);
+        press(u"Office2013"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(offered.count() == 1, 60000);
+        press(u"Office2013"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(offered.count() == 2, 60000);
+        QCOMPARE(offered[0], offered[1]);
+        QVERIFY(QDir(m_folder->path()).isEmpty());
+        QVERIFY(m_dialogs.isEmpty());
+    }
+
+    void unreachableServerOpensNoDialogue()
+    {
+        DemoServer closed;
+        QVERIFY(closed.start());
+        const std::string gone = closed.baseAddress();
+        closed.stop();
+        openWindow(pointedAt(gone));
+        showPage(1);
+        QSignalSpy offered(&m_downloads, &Downloads::offered);
+        QSignalSpy loaded(m_window->downloadBox(), &BrowserBox::loadFinished);
+        press(u"ps"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded.count() >= 1, 60000);
+        QTest::qWait(300);
+        QCOMPARE(offered.count(), 0);
+        QVERIFY(m_window->isVisible());
+    }
+
+    void brokenTransferLeavesNoFileAndSaysWhy()
+    {
+        openWindow(pointedAt(m_broken.baseAddress()));
+        showPage(2);
+        saveIntoFolder();
+        QSignalSpy opened(&m_downloads, &Downloads::dialogOpened);
+        press(u"Office2019"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(opened.count() == 1, 60000);
+        auto* dialog = opened.first().first().value<DownloadDialog*>();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->outcome(), DownloadDialog::Outcome::Failed, 60000);
+        QVERIFY2(dialog->statusText().startsWith(u"下载失败"_s), qPrintable(dialog->statusText()));
+        // The engine's retries of the broken transfer asked no second question.
+        QCOMPARE(m_saveDialog.suggested.size(), 1);
+        QCOMPARE(opened.count(), 1);
+        const QString saved = QDir(m_folder->path()).filePath(u"Microsoft Office 2019.zip"_s);
+        QVERIFY(!QFile::exists(saved));
+        QTRY_VERIFY(!QFile::exists(DownloadDialog::partPath(saved)));
+    }
+
+    void folderThatCannotBeWrittenSaysSo()
+    {
+        openWindow(pointedAt(m_files.baseAddress()));
+        showPage(2);
+        const QString missing = QDir(m_folder->path()).filePath(u"gone/Microsoft Office 2010.zip"_s);
+        m_saveDialog.answer = [&](const QString&) { return missing; };
+        QSignalSpy opened(&m_downloads, &Downloads::dialogOpened);
+        press(u"Office2010"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(opened.count() == 1, 60000);
+        auto* dialog = opened.first().first().value<DownloadDialog*>();
+        QCOMPARE(dialog->outcome(), DownloadDialog::Outcome::Failed);
+        QVERIFY(dialog->statusText().contains(u"无法写入"_s));
+        QVERIFY(!QFile::exists(missing));
+    }
+
+    void cancellingTheTransferRemovesThePart()
+    {
+        // The broken server's file never completes, so it is still running
+        // when the user cancels.
+        DemoServer slow;
+        const CatalogueEntry* office = FindCatalogueEntry("Office2019");
+        slow.addStallingPage(office->path.c_str(), std::string(4096, 'x'),
+                             std::chrono::seconds(20), "application/octet-stream");
+        QVERIFY(slow.start());
+        openWindow(pointedAt(slow.baseAddress()));
+        showPage(2);
+        saveIntoFolder();
+        QSignalSpy opened(&m_downloads, &Downloads::dialogOpened);
+        press(u"Office2019"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(opened.count() == 1, 60000);
+        auto* dialog = opened.first().first().value<DownloadDialog*>();
+        QCOMPARE(dialog->outcome(), DownloadDialog::Outcome::Running);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(u"cancel"_s), Qt::LeftButton);
+        QCOMPARE(dialog->outcome(), DownloadDialog::Outcome::Cancelled);
+        const QString saved = QDir(m_folder->path()).filePath(u"Microsoft Office 2019.zip"_s);
+        QTRY_VERIFY(!QFile::exists(DownloadDialog::partPath(saved)));
+        QVERIFY(!QFile::exists(saved));
+    }
+};
+
+KIVO_TEST_MAIN(TestDownloads)
+#include "tst_downloads.moc"

@@ -1,0 +1,176 @@
+// The catalogue as it stands on MainWindow's pages, pressed like a person
+// would press it. Nothing here needs the browser engine: no action but a
+// download may load it.
+
+#include "catalogue/catalogue.h"
+#include "platform/browserbox.h"
+#include "platform/controls.h"
+#include "recordingshell.h"
+#include "testmain.h"
+#include "testsettings.h"
+#include "windows/mainwindow.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+
+using namespace Qt::StringLiterals;
+
+class TestCataloguePages final : public QObject
+{
+    Q_OBJECT
+
+    BuildSettings m_settings = testSettings();
+    RecordingShell m_shell;
+    BrowserEngineLoader m_browser;
+    std::unique_ptr<MainWindow> m_window;
+
+    void showPage(int page)
+    {
+        auto* link = m_window->categories().links[std::size_t(page)];
+        QTest::mousePress(link, Qt::LeftButton);
+        QTest::mouseRelease(link, Qt::LeftButton);
+        QCOMPARE(m_window->categories().pages->currentIndex(), page);
+    }
+
+    SuperButton* icon(const QString& name)
+    {
+        auto* b = m_window->findChild<SuperButton*>(name);
+        if (!b)
+            qFatal("no icon %s", qPrintable(name));
+        return b;
+    }
+
+    // A press and release at a point of the window, delivered through the
+    // window so that whatever lies on top there receives it.
+    void clickAt(QWidget* w, QPoint local)
+    {
+        const QPoint p = w->mapTo(m_window.get(), local);
+        QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, p);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_shell.opened.clear();
+        m_window = std::make_unique<MainWindow>(m_settings, m_shell, m_browser);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanup() { m_window.reset(); }
+
+    void everyEntryStandsOnItsPage()
+    {
+        auto* pages = m_window->categories().pages;
+        for (const CatalogueEntry& e : Catalogue()) {
+            SuperButton* b = icon(QString::fromStdString(e.button));
+            QCOMPARE(b->parentWidget(), pages->page(e.page));
+            const CatalogueRect r = CatalogueIconRect(e);
+            QCOMPARE(b->geometry(), QRect(r.x, r.y, r.w, r.h));
+            QCOMPARE(b->text(), QString(e.page == 1 ? 54 : 50, u' '));
+            QCOMPARE(b->cursor().shape(), Qt::PointingHandCursor);
+            QVERIFY(!b->picture().isNull());
+        }
+        // Caption labels: on their page, in the default font, black.
+        const auto labels = pages->page(0)->findChildren<Label*>(u"谷歌浏览器"_s);
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels[0]->geometry(), QRect(8 + 31, 38 + 124, 70, 24));
+        QCOMPARE(labels[0]->textColour(), QColor(Qt::black));
+        QCOMPARE(labels[0]->font(), QApplication::font());
+        QCOMPARE(pages->page(3)->findChildren<Label*>(u"待添加"_s).size(), 13);
+        QVERIFY(pages->page(1)->findChildren<Label*>().isEmpty());
+
+        auto* usage = m_window->findChild<QPushButton*>(u"按钮1"_s);
+        QVERIFY(usage);
+        QCOMPARE(usage->parentWidget(), pages->page(12));
+        QCOMPARE(usage->geometry(), QRect(75, 60, 64, 16));
+        QCOMPARE(usage->text(), u"功效用法"_s);
+    }
+
+    void placeholdersDoNothingOnEveryPage_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("button");
+        for (int page = 0; page < CATALOGUE_PAGES; ++page) {
+            for (const CatalogueEntry& e : Catalogue()) {
+                if (e.page == page && e.isPlaceholder()) {
+                    QTest::addRow("page %d %s", page, e.button.c_str())
+                        << page << QString::fromStdString(e.button);
+                    break;
+                }
+            }
+        }
+    }
+
+    void placeholdersDoNothingOnEveryPage()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, button);
+        showPage(page);
+        QSignalSpy video(m_window.get(), &MainWindow::videoWindowRequested);
+        QSignalSpy reminder(m_window.get(), &MainWindow::reminderRequested);
+        QSignalSpy usage(m_window.get(), &MainWindow::usageNoteRequested);
+        SuperButton* b = icon(button);
+        clickAt(b, b->rect().center());
+        QVERIFY(m_shell.opened.isEmpty());
+        QVERIFY(m_window->downloadBox()->address().isEmpty());
+        QVERIFY(!m_browser.isLoaded());
+        QCOMPARE(video.count() + reminder.count() + usage.count(), 0);
+        QCOMPARE(m_window->categories().pages->currentIndex(), page);
+    }
+
+    void pressingACaptionDoesNothing()
+    {
+        showPage(2);
+        auto* caption = m_window->categories().pages->page(2)->findChild<Label*>(u"Office2019"_s);
+        QVERIFY(caption);
+        clickAt(caption, caption->rect().center());
+        QVERIFY(m_window->downloadBox()->address().isEmpty());
+        QVERIFY(!m_browser.isLoaded());
+    }
+
+    void usageButtonReactsOnItsOwnArea()
+    {
+        showPage(12);
+        QSignalSpy usage(m_window.get(), &MainWindow::usageNoteRequested);
+        auto* button = m_window->findChild<QPushButton*>(u"按钮1"_s);
+        SuperButton* shareIcon = icon(u"微信放撤回多开"_s);
+        // A point inside both 按钮1 and the icon's lower edge: the button wins.
+        const QPoint overlap = shareIcon->mapFromParent(button->mapToParent(QPoint(10, 5)));
+        QVERIFY(shareIcon->rect().contains(overlap));
+        clickAt(button, QPoint(10, 5));
+        QCOMPARE(usage.count(), 1);
+        QVERIFY(m_shell.opened.isEmpty());
+        // Above the button, the icon itself opens the share page.
+        clickAt(shareIcon, QPoint(32, 20));
+        QCOMPARE(usage.count(), 1);
+        QCOMPARE(m_shell.opened.size(), 1);
+    }
+
+    void sharePageOpensInTheDefaultBrowser()
+    {
+        showPage(12);
+        QTest::mouseClick(icon(u"微信放撤回多开"_s), Qt::LeftButton);
+        const CatalogueEntry* e = FindCatalogueEntry("微信放撤回多开");
+        QCOMPARE(m_shell.opened,
+                 QStringList{QString::fromStdString(CatalogueAddress(*e, m_settings))});
+        QVERIFY(m_window->downloadBox()->address().isEmpty());
+    }
+
+    void videoAndReminderEntriesAreHandedOn()
+    {
+        QSignalSpy video(m_window.get(), &MainWindow::videoWindowRequested);
+        QSignalSpy reminder(m_window.get(), &MainWindow::reminderRequested);
+        showPage(12);
+        QTest::mouseClick(icon(u"vip视频解析"_s), Qt::LeftButton);
+        QCOMPARE(video.count(), 1);
+        showPage(1);
+        QTest::mouseClick(icon(u"me1"_s), Qt::LeftButton);
+        QCOMPARE(reminder.count(), 1);
+        QCOMPARE(reminder.first().first().toString(), u"me1"_s);
+        QVERIFY(m_shell.opened.isEmpty());
+    }
+};
+
+KIVO_TEST_MAIN(TestCataloguePages)
+#include "tst_cataloguepages.moc"
