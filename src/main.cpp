@@ -5,7 +5,7 @@
 #include "platform/environment.h"
 #include "platform/programexit.h"
 #include "platform/shell.h"
-#include "windows/mainwindow.h"
+#include "app/launcher.h"
 
 #include <QApplication>
 
@@ -27,10 +27,8 @@ int main(int argc, char* argv[])
     Downloads downloads(saveDialog, shell);
     BrowserEngineLoader browser;
     browser.setDownloadHandler(downloads.handler());
-    MainWindow mainWindow(settings, shell, browser);
-    mainWindow.centreOnScreen();
-    mainWindow.show();
-    mainWindow.activateWindow();
+    Launcher launcher(settings, state, exit, shell, browser);
+    launcher.start();
 
     app.exec();
     exit.runRoutines();

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextOption>
 
 ShapeBox::ShapeBox(QWidget* parent)
     : QWidget(parent)
@@ -54,6 +55,12 @@ void Label::setBackgroundColour(QColor c)
     update();
 }
 
+void Label::setOutlineColour(QColor c)
+{
+    m_outline = c;
+    update();
+}
+
 void Label::setAlignment(Qt::Alignment a)
 {
     m_alignment = a;
@@ -95,6 +102,10 @@ void Label::paintEvent(QPaintEvent*)
     QPainter p(this);
     if (m_background.isValid())
         p.fillRect(rect(), m_background);
+    if (m_outline.isValid()) {
+        p.setPen(m_outline);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
     if (!m_text.isEmpty()) {
         p.setFont(font());
         p.setPen(m_textColour);
@@ -215,7 +226,11 @@ void SuperButton::paintEvent(QPaintEvent*)
         if (!isEnabled())
             c.setAlpha(110);
         p.setPen(c);
-        p.drawText(rect(), Qt::AlignCenter, caption);
+        // Blanks count: a caption padded with trailing blanks sits to the left.
+        QTextOption option(Qt::AlignCenter);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        option.setWrapMode(QTextOption::NoWrap);
+        p.drawText(QRectF(rect()), caption, option);
     }
 }
 

@@ -47,6 +47,7 @@ public:
     QColor textColour() const { return m_textColour; }
     void setBackgroundColour(QColor c); // invalid colour: transparent
     QColor backgroundColour() const { return m_background; }
+    void setOutlineColour(QColor c); // invalid colour: no outline
     void setAlignment(Qt::Alignment a);
     // A label that handles a press (such as a "×" that closes its window)
     // is an enabled control: it takes the press instead of starting a drag.
@@ -66,6 +67,7 @@ private:
     QString m_text;
     QColor m_textColour = Qt::black;
     QColor m_background;
+    QColor m_outline;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool m_reactsToPress = false;
 };

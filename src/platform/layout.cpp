@@ -4,6 +4,7 @@
 #include "controls.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -53,9 +54,13 @@ QWidget* create(const ControlSpec& s, QWidget* parent, BrowserEngineLoader* brow
         auto* w = new Label(parent);
         w->setText(text);
         w->setTextColour(textColour);
-        if (s.kind == ControlKind::Label)
+        if (s.kind == ControlKind::Label) {
             w->setBackgroundColour(colour(s.fill));
-        w->setReactsToPress(false);
+            w->setOutlineColour(colour(s.outline));
+        }
+        w->setReactsToPress(s.reactsToPress);
+        if (s.reactsToPress)
+            w->setCursor(Qt::PointingHandCursor);
         return w;
     }
     case ControlKind::PictureBox: {
@@ -88,6 +93,11 @@ QWidget* create(const ControlSpec& s, QWidget* parent, BrowserEngineLoader* brow
         return new PageContainer(parent);
     case ControlKind::EditBox: {
         auto* w = new QLineEdit(text, parent);
+        return w;
+    }
+    case ControlKind::MultiLineEditBox: {
+        auto* w = new QPlainTextEdit(text, parent);
+        w->setFrameShape(QFrame::NoFrame);
         return w;
     }
     case ControlKind::ProgressBar: {

@@ -23,6 +23,7 @@ enum class ControlKind
     HyperlinkBox,
     PageContainer,
     EditBox,
+    MultiLineEditBox,
     ProgressBar,
     BrowserBox,
 };
@@ -51,6 +52,7 @@ struct ControlSpec
     bool disabled = false;
     bool invisible = false;
     bool handCursor = false;
+    bool reactsToPress = false; // a transparent label with a press handler
 };
 
 // The built controls by name.

@@ -226,6 +226,23 @@ void DemoServer::installRoutes()
         return httplib::Server::HandlerResponse::Unhandled;
     });
 
+    // The about window's pages.
+    m_server->Get("/site/", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(htmlPage("Kivo launcher", "<h1>Kivo launcher</h1><p>Version 1.0.1</p>"),
+                        "text/html; charset=utf-8");
+    });
+    m_server->Get("/contact/chat", [](const httplib::Request& req, httplib::Response& res) {
+        const bool complete =
+            req.has_param("sigt") && req.has_param("sigu") && req.has_param("tuin");
+        res.set_content(htmlPage("Kivo contact", complete ? "<h1>Chat with the maker</h1>"
+                                                          : "<h1>Incomplete contact link</h1>"),
+                        "text/html; charset=utf-8");
+    });
+    m_server->Get("/design/", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(htmlPage("Kivo design", "<h1>Design notes</h1>"),
+                        "text/html; charset=utf-8");
+    });
+
     // The tagline's forum thread.
     m_server->Get("/forum.php", [](const httplib::Request& req, httplib::Response& res) {
         const std::string tid = escapeHtml(req.get_param_value("tid"));

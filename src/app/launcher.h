@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/appstate.h"
+#include "app/buildsettings.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class BrowserEngineLoader;
+class CloseConfirmWindow;
+class MainWindow;
+class MenuWindow;
+class ProgramExit;
+class Shell;
+
+// Who opens whom: the windows of the program and the few rules that tie
+// them to MainWindow (disabled or hidden while another window is open, and
+// brought back when that window goes).
+class Launcher final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Launcher)
+public:
+    Launcher(const BuildSettings& settings, AppState& state, ProgramExit& exit, Shell& shell,
+             BrowserEngineLoader& browser, QObject* parent = nullptr);
+    ~Launcher() override;
+
+    MainWindow& mainWindow() const { return *m_main; }
+    MenuWindow* menuWindow() const { return m_menu.get(); }
+
+    // Shows MainWindow centred on the screen.
+    void start();
+
+    // MainWindow visible, raised above the other windows and active, and
+    // not left always on top.
+    void RestoreMainWindow();
+
+    void openCloseConfirm();
+    void openFeedback();
+    void openAbout();
+
+private:
+    void loadMenuWindow();
+    // Shows a newly loaded window centred; it brings MainWindow back when it goes.
+    void showAuxiliary(QWidget* window);
+
+    const BuildSettings& m_settings;
+    AppState& m_state;
+    ProgramExit& m_exit;
+    Shell& m_shell;
+    BrowserEngineLoader& m_browser;
+    std::unique_ptr<MainWindow> m_main;
+    std::unique_ptr<MenuWindow> m_menu;
+};
