@@ -1,10 +1,13 @@
 #include "app/appstate.h"
 #include "app/buildsettings.h"
+#include "music/music.h"
 #include "platform/browserbox.h"
+#include "platform/clipboard.h"
 #include "platform/downloads.h"
 #include "platform/environment.h"
 #include "platform/programexit.h"
 #include "platform/shell.h"
+#include "platform/sound.h"
 #include "app/launcher.h"
 
 #include <QApplication>
@@ -27,7 +30,10 @@ int main(int argc, char* argv[])
     Downloads downloads(saveDialog, shell);
     BrowserEngineLoader browser;
     browser.setDownloadHandler(downloads.handler());
-    Launcher launcher(settings, state, exit, shell, browser);
+    SystemSoundPlayer sound;
+    SystemClipboard clipboard;
+    Launcher launcher(settings, state, exit,
+                      {shell, browser, sound, clipboard, Music::defaultConfigPath()});
     launcher.start();
 
     app.exec();

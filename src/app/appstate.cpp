@@ -9,6 +9,7 @@ AppState::AppState(const BuildSettings& settings)
 void AppState::ExitCleanup()
 {
     transfer_task.releaseTexts();
+    music.current_song_address.clear();
     if (downloader) {
         downloader->destroy();
         downloader.reset();

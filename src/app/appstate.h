@@ -1,6 +1,7 @@
 #pragma once
 
 #include "buildsettings.h"
+#include "music/playlist.h"
 #include "platform/transfer.h"
 
 #include <memory>
@@ -13,6 +14,7 @@ struct AppState
 
     TransferTask transfer_task;
     std::unique_ptr<Downloader> downloader;
+    MusicState music;
 
     // Releases every program-wide text and destroys the downloader.
     void ExitCleanup();

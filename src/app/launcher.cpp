@@ -1,5 +1,6 @@
 #include "launcher.h"
 
+#include "music/music.h"
 #include "platform/browserbox.h"
 #include "platform/programexit.h"
 #include "platform/shell.h"
@@ -8,17 +9,21 @@
 #include "windows/feedbackwindow.h"
 #include "windows/mainwindow.h"
 #include "windows/menuwindow.h"
+#include "windows/settingswindow.h"
 
-Launcher::Launcher(const BuildSettings& settings, AppState& state, ProgramExit& exit, Shell& shell,
-                   BrowserEngineLoader& browser, QObject* parent)
+Launcher::Launcher(const BuildSettings& settings, AppState& state, ProgramExit& exit,
+                   PlatformServices services, QObject* parent)
     : QObject(parent)
     , m_settings(settings)
     , m_state(state)
     , m_exit(exit)
-    , m_shell(shell)
-    , m_browser(browser)
-    , m_main(std::make_unique<MainWindow>(settings, shell, browser))
+    , m_services(services)
+    , m_main(std::make_unique<MainWindow>(settings, services.shell, services.browser))
+    , m_music(std::make_unique<Music>(settings, state.music, *m_main->musicBox(), services.sound,
+                                      services.musicConfigPath))
 {
+    connect(m_main.get(), &FramelessWindow::sizeChanged, this,
+            [this] { m_music->StartupMusicCheck(); });
     connect(m_main.get(), &FramelessWindow::firstActivated, this, &Launcher::loadMenuWindow);
     connect(m_main.get(), &MainWindow::closeRequested, this, &Launcher::openCloseConfirm);
 }
@@ -42,7 +47,8 @@ void Launcher::loadMenuWindow()
     m_menu = std::make_unique<MenuWindow>();
     m_menu->centreOnScreen();
     m_main->setMenuWindow(m_menu.get());
-    // Settings and update come with their windows.
+    connect(m_menu.get(), &MenuWindow::settingsClicked, this, &Launcher::openSettings);
+    // The update entry comes with its window.
     connect(m_menu.get(), &MenuWindow::feedbackClicked, this, &Launcher::openFeedback);
     connect(m_menu.get(), &MenuWindow::aboutClicked, this, &Launcher::openAbout);
 }
@@ -81,6 +87,16 @@ void Launcher::openCloseConfirm()
     m_main->setEnabled(false);
 }
 
+void Launcher::openSettings()
+{
+    auto* settings = new SettingsWindow(*m_music, m_services.clipboard);
+    connect(settings, &QObject::destroyed, this, [this] { m_main->setEnabled(true); });
+    settings->centreOnScreen();
+    settings->show();
+    settings->activateWindow();
+    m_main->setEnabled(false);
+}
+
 void Launcher::openFeedback()
 {
     // The new window first, MainWindow second.
@@ -90,6 +106,6 @@ void Launcher::openFeedback()
 
 void Launcher::openAbout()
 {
-    showAuxiliary(new AboutWindow(m_settings, m_shell, m_browser));
+    showAuxiliary(new AboutWindow(m_settings, m_services.shell, m_services.browser));
     m_main->setVisible(false);
 }

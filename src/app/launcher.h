@@ -8,12 +8,27 @@
 
 #include <memory>
 
+#include <QString>
+
 class BrowserEngineLoader;
+class Clipboard;
 class CloseConfirmWindow;
 class MainWindow;
 class MenuWindow;
+class Music;
 class ProgramExit;
 class Shell;
+class SoundPlayer;
+
+// The platform services the windows use.
+struct PlatformServices
+{
+    Shell& shell;
+    BrowserEngineLoader& browser;
+    SoundPlayer& sound;
+    Clipboard& clipboard;
+    QString musicConfigPath; // "Music configuration.ini"
+};
 
 // Who opens whom: the windows of the program and the few rules that tie
 // them to MainWindow (disabled or hidden while another window is open, and
@@ -23,12 +38,13 @@ class Launcher final : public QObject
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Launcher)
 public:
-    Launcher(const BuildSettings& settings, AppState& state, ProgramExit& exit, Shell& shell,
-             BrowserEngineLoader& browser, QObject* parent = nullptr);
+    Launcher(const BuildSettings& settings, AppState& state, ProgramExit& exit,
+             PlatformServices services, QObject* parent = nullptr);
     ~Launcher() override;
 
     MainWindow& mainWindow() const { return *m_main; }
     MenuWindow* menuWindow() const { return m_menu.get(); }
+    Music& music() const { return *m_music; }
 
     // Shows MainWindow centred on the screen.
     void start();
@@ -38,6 +54,7 @@ public:
     void RestoreMainWindow();
 
     void openCloseConfirm();
+    void openSettings();
     void openFeedback();
     void openAbout();
 
@@ -49,8 +66,8 @@ private:
     const BuildSettings& m_settings;
     AppState& m_state;
     ProgramExit& m_exit;
-    Shell& m_shell;
-    BrowserEngineLoader& m_browser;
+    PlatformServices m_services;
     std::unique_ptr<MainWindow> m_main;
+    std::unique_ptr<Music> m_music;
     std::unique_ptr<MenuWindow> m_menu;
 };

@@ -81,6 +81,8 @@ bool BrowserBox::ensureView()
     if (!m_view)
         return false;
     m_view->hide();
+    if (m_autoplay)
+        engine->allowAutoplay(m_view);
     connect(m_view, SIGNAL(loadFinished(bool)), this, SIGNAL(loadFinished(bool)));
     return true;
 }
@@ -94,8 +96,16 @@ void BrowserBox::setAddress(const QString& address)
 void BrowserBox::setUrl(const QUrl& url)
 {
     m_address = url.toString();
+    Q_EMIT navigated(url);
     if (!ensureView())
         return; // no engine: the navigation is lost, as any failed load is
     BrowserEngine* engine = m_loader.engine();
     engine->navigate(m_view, url);
+}
+
+void BrowserBox::runJavaScript(const QString& script, std::function<void(const QVariant&)> result)
+{
+    if (!m_view)
+        return;
+    m_loader.engine()->runJavaScript(m_view, script, std::move(result));
 }

@@ -44,9 +44,15 @@ public:
     // The engine's view, or null before the first navigation (or when the
     // engine module could not be loaded).
     QWidget* view() const { return m_view; }
+    // Pages of this box may play media without a user gesture (the music box).
+    void setAutoplay(bool on) { m_autoplay = on; }
+    // Runs script in the current page; result gets nothing when there is no page.
+    void runJavaScript(const QString& script, std::function<void(const QVariant&)> result);
 
 Q_SIGNALS:
     void loadFinished(bool ok);
+    // Every address write, before the engine starts on it.
+    void navigated(const QUrl& url);
 
 private:
     bool ensureView();
@@ -54,4 +60,5 @@ private:
     BrowserEngineLoader& m_loader;
     QPointer<QWidget> m_view;
     QString m_address;
+    bool m_autoplay = false;
 };

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 #include <QtPlugin>
 
 #include <functional>
@@ -55,9 +56,15 @@ public:
     // The returned object emits loadFinished(bool) and urlChanged(QUrl).
     virtual QWidget* createView(QWidget* parent) = 0;
     virtual void navigate(QWidget* view, const QUrl& url) = 0;
+    // Lets the view's pages play media without a user gesture.
+    virtual void allowAutoplay(QWidget* view) = 0;
+    // Runs script in the view's page; result gets its value (on the
+    // user-interface thread).
+    virtual void runJavaScript(QWidget* view, const QString& script,
+                               std::function<void(const QVariant&)> result) = 0;
     // Receives every download the engine offers, in any view.
     virtual void setDownloadHandler(DownloadHandler handler) = 0;
 };
 
-#define KivoBrowserEngine_iid "org.kivo.launcher.BrowserEngine/2"
+#define KivoBrowserEngine_iid "org.kivo.launcher.BrowserEngine/3"
 Q_DECLARE_INTERFACE(BrowserEngine, KivoBrowserEngine_iid)

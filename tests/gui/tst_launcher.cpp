@@ -6,6 +6,7 @@
 #include "platform/controls.h"
 #include "platform/programexit.h"
 #include "recordingshell.h"
+#include "recordingservices.h"
 #include "testmain.h"
 #include "testsettings.h"
 #include "windows/aboutwindow.h"
@@ -47,6 +48,9 @@ class TestLauncher final : public QObject
     BuildSettings m_settings = testSettings();
     RecordingShell m_shell;
     BrowserEngineLoader m_browser;
+    RecordingSound m_sound;
+    RecordingClipboard m_clipboard;
+    QTemporaryDir m_configDir;
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<ProgramExit> m_exit;
     std::unique_ptr<Launcher> m_launcher;
@@ -85,7 +89,10 @@ private Q_SLOTS:
         m_state = std::make_unique<AppState>(m_settings);
         m_exit = std::make_unique<ProgramExit>(&recordEnd);
         m_exit->registerRoutine([this] { m_state->ExitCleanup(); });
-        m_launcher = std::make_unique<Launcher>(m_settings, *m_state, *m_exit, m_shell, m_browser);
+        m_launcher = std::make_unique<Launcher>(
+            m_settings, *m_state, *m_exit,
+            PlatformServices{m_shell, m_browser, m_sound, m_clipboard,
+                             m_configDir.filePath(u"Music configuration.ini"_s)});
         m_launcher->start();
         QVERIFY(QTest::qWaitForWindowExposed(&main()));
         QVERIFY(QTest::qWaitForWindowActive(&main()));

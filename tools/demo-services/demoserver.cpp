@@ -4,6 +4,8 @@
 
 #include <httplib.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string_view>
 
 namespace {
@@ -46,6 +48,34 @@ std::string DemoPayload(const std::string& path)
         c = char(x & 0xFF);
     }
     return body;
+}
+
+std::string DemoTune(const std::string& hash)
+{
+    // Eight notes of a pentatonic scale picked by the hash: a short,
+    // different tune per song. Mono, 22,050 Hz, 16 bits, 2.4 s.
+    constexpr int Rate = 22050;
+    constexpr int NoteFrames = Rate * 3 / 10;
+    constexpr double Scale[] = {261.63, 293.66, 329.63, 392.00, 440.00, 523.25, 587.33, 659.25};
+    std::string pcm;
+    for (int note = 0; note < 8; ++note) {
+        const char c = note < int(hash.size()) ? hash[std::size_t(note)] : '0';
+        const double freq = Scale[std::size_t(c) % 8];
+        for (int i = 0; i < NoteFrames; ++i) {
+            const double t = double(i) / Rate;
+            const double fade = std::min(1.0, std::min(t / 0.01, (0.3 - t) / 0.05));
+            const auto v = std::int16_t(std::lround(9000.0 * fade * std::sin(2 * M_PI * freq * t)));
+            pcm.push_back(char(v & 0xFF));
+            pcm.push_back(char((v >> 8) & 0xFF));
+        }
+    }
+    const auto le32 = [](std::uint32_t v) {
+        return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    };
+    const auto le16 = [](std::uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+    return "RIFF" + le32(std::uint32_t(36 + pcm.size())) + "WAVEfmt " + le32(16) + le16(1)
+           + le16(1) + le32(Rate) + le32(Rate * 2) + le16(2) + le16(16) + "data"
+           + le32(std::uint32_t(pcm.size())) + pcm;
 }
 
 DemoServer::DemoServer()
@@ -224,6 +254,28 @@ void DemoServer::installRoutes()
         r.headers.insert(req.headers.begin(), req.headers.end());
         record(r);
         return httplib::Server::HandlerResponse::Unhandled;
+    });
+
+    // The music site: the song page reads its fragment and plays the song's tune.
+    m_server->Get("/song/", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(
+            htmlPage("Kivo music",
+                     "<h1 id=\"title\">Kivo music</h1><audio id=\"player\" autoplay loop>"
+                     "</audio><script>"
+                     "const player = document.getElementById('player');"
+                     "function playSong() {"
+                     "  const hash = new URLSearchParams(location.hash.slice(1)).get('hash') || '';"
+                     "  document.getElementById('title').textContent = 'Song ' + hash;"
+                     "  player.src = '/song/tune.wav?hash=' + encodeURIComponent(hash);"
+                     "  player.play().catch(() => {});"
+                     "}"
+                     "window.addEventListener('hashchange', playSong);"
+                     "playSong();"
+                     "</script>"),
+            "text/html; charset=utf-8");
+    });
+    m_server->Get("/song/tune.wav", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(DemoTune(req.get_param_value("hash")), "audio/wav");
     });
 
     // The about window's pages.

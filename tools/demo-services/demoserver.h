@@ -32,6 +32,9 @@ struct RecordedRequest
 // depend only on the path, so a test can check a saved copy byte for byte.
 std::string DemoPayload(const std::string& path);
 
+// A short tune of our own for a song page, different per hash (WAV).
+std::string DemoTune(const std::string& hash);
+
 class DemoServer final
 {
 public:

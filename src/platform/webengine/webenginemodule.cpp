@@ -6,7 +6,9 @@
 #include <QPointer>
 #include <QUrl>
 #include <QWebEngineDownloadRequest>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace {
@@ -112,6 +114,22 @@ public:
     {
         if (auto* v = qobject_cast<QWebEngineView*>(view))
             v->setUrl(url);
+    }
+
+    void allowAutoplay(QWidget* view) override
+    {
+        if (auto* v = qobject_cast<QWebEngineView*>(view))
+            v->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    }
+
+    void runJavaScript(QWidget* view, const QString& script,
+                       std::function<void(const QVariant&)> result) override
+    {
+        if (auto* v = qobject_cast<QWebEngineView*>(view))
+            v->page()->runJavaScript(script, [result](const QVariant& value) {
+                if (result)
+                    result(value);
+            });
     }
 
     void setDownloadHandler(DownloadHandler handler) override

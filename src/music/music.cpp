@@ -1,0 +1,92 @@
+#include "music.h"
+
+#include "music/clicksound.h"
+#include "platform/browserbox.h"
+#include "platform/filehide.h"
+#include "platform/profile.h"
+#include "platform/sound.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <chrono>
+
+namespace {
+
+constexpr const char* Section = "Music configuration";
+constexpr const char* Key = "configuration";
+
+// Milliseconds of the system's monotonic clock, as the tick count.
+std::uint32_t tickCount()
+{
+    using namespace std::chrono;
+    return std::uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+} // namespace
+
+Music::Music(const BuildSettings& settings, MusicState& state, BrowserBox& box, SoundPlayer& sound,
+             QString configPath)
+    : m_settings(settings)
+    , m_state(state)
+    , m_box(box)
+    , m_sound(sound)
+    , m_configPath(std::move(configPath))
+{
+    m_box.setAutoplay(true);
+}
+
+QString Music::defaultConfigPath()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Music configuration.ini"));
+}
+
+void Music::PlayRandomSong()
+{
+    const int n = m_draw.draw(tickCount());
+    m_state.current_song_number = n;
+    m_state.current_song_address = SongPageAddress(m_settings.MusicSiteBase, n);
+    m_box.setAddress(QString::fromStdString(m_state.current_song_address));
+}
+
+void Music::Stop()
+{
+    m_box.setAddress(QString::fromStdString(m_settings.StopAddress));
+}
+
+int Music::ReadMusicSetting() const
+{
+    const auto value = ReadProfileString(QFile::encodeName(m_configPath).toStdString(), Section, Key);
+    return value ? ProfileInt(*value) : 0;
+}
+
+void Music::SaveMusicSetting(const char* value)
+{
+    const std::string path = QFile::encodeName(m_configPath).toStdString();
+    if (WriteProfileString(path, Section, Key, value))
+        SetFileHidden(path);
+}
+
+bool Music::configExists() const
+{
+    return QFileInfo::exists(m_configPath);
+}
+
+void Music::deleteConfig()
+{
+    QFile::remove(m_configPath);
+}
+
+void Music::StartupMusicCheck()
+{
+    m_state.music_setting = ReadMusicSetting();
+    if (m_state.music_setting == 1)
+        PlayRandomSong();
+}
+
+void Music::playClickSound()
+{
+    m_sound.playOnce(ClickSound());
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string>
+
+// Gives a file exactly the "hidden" attribute (others cleared). Windows
+// only; elsewhere files have no such attribute and this does nothing.
+void SetFileHidden(const std::string& path);

@@ -1,0 +1,126 @@
+// Background music end to end: the real engine plays the demo music site's
+// song page in the hidden box 背景音乐.
+
+#include "app/launcher.h"
+#include "demoserver.h"
+#include "music/music.h"
+#include "platform/browserbox.h"
+#include "platform/profile.h"
+#include "platform/programexit.h"
+#include "recordingservices.h"
+#include "recordingshell.h"
+#include "testmain.h"
+#include "testsettings.h"
+#include "windows/mainwindow.h"
+
+#include <QSignalSpy>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// True once the page's player element is really playing.
+const QString PlayingScript = u"(() => { const p = document.getElementById('player');"
+                              u" return !!p && !p.paused && p.currentTime > 0; })()"_s;
+void noEnd(int) {}
+} // namespace
+
+class TestBackgroundMusic final : public QObject
+{
+    Q_OBJECT
+
+    DemoServer m_server;
+    BuildSettings m_settings;
+    RecordingShell m_shell;
+    BrowserEngineLoader m_browser;
+    RecordingSound m_sound;
+    RecordingClipboard m_clipboard;
+    QTemporaryDir m_dir;
+
+    bool playing(BrowserBox* box)
+    {
+        bool answered = false;
+        bool result = false;
+        box->runJavaScript(PlayingScript, [&](const QVariant& v) {
+            answered = true;
+            result = v.toBool();
+        });
+        QElapsedTimer t;
+        t.start();
+        while (!answered && t.elapsed() < 5000)
+            QTest::qWait(20);
+        return result;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_server.start());
+        m_settings = testSettings();
+        m_settings.MusicSiteBase = m_server.baseAddress();
+        m_settings.StopAddress = "http://stop.kivo-test.invalid/";
+    }
+
+    void startsWithMainWindowAndChangesOnMinimiseAndRestore()
+    {
+        const QString config = m_dir.filePath(u"Music configuration.ini"_s);
+        QVERIFY(WriteProfileString(config.toStdString(), "Music configuration", "configuration",
+                                   "1"));
+        AppState state(m_settings);
+        ProgramExit exit(&noEnd);
+        Launcher launcher(m_settings, state, exit,
+                          {m_shell, m_browser, m_sound, m_clipboard, config});
+        BrowserBox* box = launcher.mainWindow().musicBox();
+        QSignalSpy navigations(box, &BrowserBox::navigated);
+        launcher.start();
+        QVERIFY(QTest::qWaitForWindowExposed(&launcher.mainWindow()));
+
+        QCOMPARE(navigations.count(), 1);
+        QCOMPARE(state.music.music_setting, 1);
+        QCOMPARE(navigations.last().first().toUrl().toString(),
+                 QString::fromStdString(state.music.current_song_address));
+        const auto songPageFetched = [this] {
+            for (const auto& r : m_server.requests())
+                if (r.path == "/song/")
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(songPageFetched(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(playing(box), 60000);
+        QVERIFY(!box->isVisible());
+
+        launcher.mainWindow().setWindowState(Qt::WindowMinimized);
+        QTRY_COMPARE(navigations.count(), 2);
+        launcher.mainWindow().showNormal();
+        QTRY_COMPARE(navigations.count(), 3);
+        QCOMPARE(navigations.last().first().toUrl().toString(),
+                 QString::fromStdString(state.music.current_song_address));
+        QTRY_VERIFY_WITH_TIMEOUT(playing(box), 60000);
+
+        // Stopping sends the box to the stop address: the player page is gone.
+        launcher.music().Stop();
+        QCOMPARE(navigations.last().first().toUrl().toString(),
+                 QString::fromStdString(m_settings.StopAddress));
+        QTRY_VERIFY_WITH_TIMEOUT(!playing(box), 30000);
+    }
+
+    void noMusicWithoutTheSwitch()
+    {
+        QTemporaryDir empty;
+        AppState state(m_settings);
+        ProgramExit exit(&noEnd);
+        Launcher launcher(m_settings, state, exit,
+                          {m_shell, m_browser, m_sound, m_clipboard,
+                           empty.filePath(u"Music configuration.ini"_s)});
+        QSignalSpy navigations(launcher.mainWindow().musicBox(), &BrowserBox::navigated);
+        launcher.start();
+        QVERIFY(QTest::qWaitForWindowExposed(&launcher.mainWindow()));
+        launcher.mainWindow().setWindowState(Qt::WindowMinimized);
+        launcher.mainWindow().showNormal();
+        QTest::qWait(100);
+        QCOMPARE(navigations.count(), 0);
+        QVERIFY(!QFile::exists(empty.filePath(u"Music configuration.ini"_s))); // nothing created
+    }
+};
+
+KIVO_TEST_MAIN(TestBackgroundMusic)
+#include "tst_backgroundmusic.moc"

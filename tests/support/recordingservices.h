@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/clipboard.h"
+#include "platform/sound.h"
+
+#include <QStringList>
+
+// Counts the sounds it is asked to play instead of playing them.
+class RecordingSound final : public SoundPlayer
+{
+public:
+    void playOnce(const std::vector<std::uint8_t>& wav) override
+    {
+        ++played;
+        lastSize = wav.size();
+    }
+    int played = 0;
+    std::size_t lastSize = 0;
+};
+
+// Keeps the texts it is given instead of the system clipboard.
+class RecordingClipboard final : public Clipboard
+{
+public:
+    void setText(const QString& text) override { texts.append(text); }
+    QStringList texts;
+};

@@ -1,0 +1,150 @@
+// The profile (INI) file behind the music switch, on fixture files.
+
+#include "platform/profile.h"
+
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using namespace std::string_literals;
+
+Q_DECLARE_METATYPE(std::string)
+
+namespace {
+const char* Section = "Music configuration";
+const char* Key = "configuration";
+
+std::string readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+void writeBytes(const QString& path, const std::string& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes.data(), qint64(bytes.size()));
+}
+} // namespace
+
+class TestProfile final : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString path() const { return m_dir.filePath(QStringLiteral("Music configuration.ini")); }
+
+private Q_SLOTS:
+    void init() { QFile::remove(path()); }
+
+    void readAndWrite_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<std::string>("before");
+        QTest::addColumn<int>("read");
+        QTest::addColumn<std::string>("after"); // once "1" is written
+        QTest::newRow("no file") << false << ""s << 0
+                                 << "[Music configuration]\r\nconfiguration=1\r\n"s;
+        QTest::newRow("our own file") << true << "[Music configuration]\r\nconfiguration=0\r\n"s
+                                      << 0 << "[Music configuration]\r\nconfiguration=1\r\n"s;
+        QTest::newRow("other sections, keys and comments kept")
+            << true
+            << "; my notes\r\n[Other]\r\nx = 5\r\n[Music configuration]\r\nvolume=3\r\n"
+               "configuration=2\r\n[Tail]\r\ny=1\r\n"s
+            << 2
+            << "; my notes\r\n[Other]\r\nx = 5\r\n[Music configuration]\r\nvolume=3\r\n"
+               "configuration=1\r\n[Tail]\r\ny=1\r\n"s;
+        QTest::newRow("names compared without case, LF kept")
+            << true << "[MUSIC CONFIGURATION]\nConfiguration = 1\n"s << 1
+            << "[MUSIC CONFIGURATION]\nconfiguration=1\n"s;
+        QTest::newRow("section without the key")
+            << true << "[Music configuration]\r\nvolume=3\r\n\r\n[Tail]\r\ny=1"s << 0
+            << "[Music configuration]\r\nvolume=3\r\nconfiguration=1\r\n\r\n[Tail]\r\ny=1"s;
+        QTest::newRow("key in another section only")
+            << true << "[Other]\nconfiguration=1"s << 0
+            << "[Other]\nconfiguration=1\n[Music configuration]\nconfiguration=1\n"s;
+        QTest::newRow("leading number") << true << "[Music configuration]\nconfiguration=12abc\n"s
+                                        << 12 << "[Music configuration]\nconfiguration=1\n"s;
+        QTest::newRow("no digits") << true << "[Music configuration]\nconfiguration=on\n"s << 0
+                                   << "[Music configuration]\nconfiguration=1\n"s;
+        const std::string garbage("\x00\xff\xfe[\x01\x02=\n\x80\x81", 10);
+        QTest::newRow("binary garbage kept") << true << garbage << 0
+                                             << garbage + "\n[Music configuration]\nconfiguration=1\n";
+    }
+
+    void readAndWrite()
+    {
+        QFETCH(bool, exists);
+        QFETCH(std::string, before);
+        QFETCH(int, read);
+        QFETCH(std::string, after);
+        if (exists)
+            writeBytes(path(), before);
+        const std::string p = path().toStdString();
+        const auto value = ReadProfileString(p, Section, Key);
+        QCOMPARE(value ? ProfileInt(*value) : 0, read);
+        QVERIFY(WriteProfileString(p, Section, Key, "1"));
+        QCOMPARE(readBytes(path()), after);
+        QCOMPARE(ProfileInt(*ReadProfileString(p, Section, Key)), 1);
+        QVERIFY(!QFile::exists(path() + QStringLiteral(".tmp")));
+    }
+
+    void profileInt_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value");
+        QTest::newRow("1") << "1" << 1;
+        QTest::newRow("2") << "2" << 2;
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("blanks and sign") << "  -3x" << -3;
+        QTest::newRow("plus") << "+7" << 7;
+        QTest::newRow("huge saturates") << "99999999999999" << std::numeric_limits<int>::max();
+    }
+
+    void profileInt()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        QCOMPARE(ProfileInt(text.toStdString()), value);
+    }
+
+    void placesThatCannotBeWrittenStayAsTheyAre()
+    {
+        // A folder in the file's place.
+        QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("Music configuration.ini")));
+        QVERIFY(!WriteProfileString(path().toStdString(), Section, Key, "1"));
+        QVERIFY(!ReadProfileString(path().toStdString(), Section, Key));
+        QVERIFY(QFileInfo(path()).isDir());
+        QVERIFY(QDir(m_dir.path()).rmdir(QStringLiteral("Music configuration.ini")));
+
+        // A read-only file is left alone, as the system's call leaves it.
+        const std::string content = "[Music configuration]\r\nconfiguration=0\r\n";
+        writeBytes(path(), content);
+        QVERIFY(::chmod(QFile::encodeName(path()).constData(), 0444) == 0);
+        QVERIFY(!WriteProfileString(path().toStdString(), Section, Key, "1"));
+        QCOMPARE(readBytes(path()), content);
+        ::chmod(QFile::encodeName(path()).constData(), 0644);
+
+        // A folder that does not exist.
+        const std::string nowhere = m_dir.filePath(QStringLiteral("gone/x.ini")).toStdString();
+        QVERIFY(!WriteProfileString(nowhere, Section, Key, "1"));
+        QVERIFY(!ReadProfileString(nowhere, Section, Key));
+    }
+
+    void largeFileKeepsAllItsContent()
+    {
+        std::string big = "[Big]\r\n";
+        const std::string line = "k=" + std::string(100, 'v') + "\r\n";
+        while (big.size() < 50u * 1024 * 1024)
+            big += line;
+        writeBytes(path(), big);
+        QVERIFY(WriteProfileString(path().toStdString(), Section, Key, "1"));
+        const std::string after = readBytes(path());
+        QCOMPARE(after.size(), big.size() + std::string("[Music configuration]\r\nconfiguration=1\r\n").size());
+        QVERIFY(after.compare(0, big.size(), big) == 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProfile)
+#include "tst_profile.moc"
