@@ -1,6 +1,8 @@
 #include "launcher.h"
 
+#include "catalogue/timedmessage.h"
 #include "music/music.h"
+#include "platform/clipboard.h"
 #include "platform/browserbox.h"
 #include "platform/programexit.h"
 #include "platform/shell.h"
@@ -10,6 +12,7 @@
 #include "windows/mainwindow.h"
 #include "windows/menuwindow.h"
 #include "windows/settingswindow.h"
+#include "windows/videoparsewindow.h"
 
 Launcher::Launcher(const BuildSettings& settings, AppState& state, ProgramExit& exit,
                    PlatformServices services, QObject* parent)
@@ -26,6 +29,9 @@ Launcher::Launcher(const BuildSettings& settings, AppState& state, ProgramExit& 
             [this] { m_music->StartupMusicCheck(); });
     connect(m_main.get(), &FramelessWindow::firstActivated, this, &Launcher::loadMenuWindow);
     connect(m_main.get(), &MainWindow::closeRequested, this, &Launcher::openCloseConfirm);
+    connect(m_main.get(), &MainWindow::videoWindowRequested, this, &Launcher::openVideoParse);
+    connect(m_main.get(), &MainWindow::usageNoteRequested, this, &Launcher::showUsageNote);
+    connect(m_main.get(), &MainWindow::reminderRequested, this, &Launcher::showPasswordReminder);
 }
 
 Launcher::~Launcher()
@@ -95,6 +101,26 @@ void Launcher::openSettings()
     settings->show();
     settings->activateWindow();
     m_main->setEnabled(false);
+}
+
+void Launcher::openVideoParse()
+{
+    (new VideoParseWindow(m_settings, m_services.shell, m_main.get()))->open();
+}
+
+void Launcher::showUsageNote()
+{
+    ShowTimedMessage(UsageNoteText(), MB_OK, QString::fromUtf8(REMINDER_TITLE));
+}
+
+void Launcher::showPasswordReminder()
+{
+    // The password is on the clipboard before the box says so; the search
+    // page opens only once the box has closed.
+    m_services.clipboard.setText(QString::fromStdString(m_settings.PackagePassword));
+    ShowTimedMessage(QStringLiteral("密码复制成功"), MB_ICONINFORMATION,
+                     QString::fromUtf8(REMINDER_TITLE));
+    OpenInBrowser(m_services.shell, QString::fromStdString(m_settings.SearchHomeAddress));
 }
 
 void Launcher::openFeedback()

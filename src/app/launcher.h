@@ -55,6 +55,9 @@ public:
 
     void openCloseConfirm();
     void openSettings();
+    void openVideoParse();
+    void showUsageNote();
+    void showPasswordReminder();
     void openFeedback();
     void openAbout();
 

@@ -213,14 +213,24 @@ void SuperButton::paintEvent(QPaintEvent*)
         bg = hover;
     if (bg.alpha() > 0)
         p.fillRect(rect(), bg);
+    const QString caption = text();
+    const bool hasCaption = !caption.trimmed().isEmpty();
+    QRect textArea = rect();
     if (const QPixmap& pic = picture(); !pic.isNull()) {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSize s = pic.size().scaled(size(), Qt::KeepAspectRatio);
-        const QRect target(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s);
-        p.drawPixmap(target, pic);
+        if (hasCaption) {
+            // A badge beside a caption: the picture at the left, the text after it.
+            const int side = qMin(height() - 6, pic.height());
+            const QRect target(4, (height() - side) / 2, side, side);
+            p.drawPixmap(target, pic);
+            textArea.setLeft(target.right() + 2);
+        } else {
+            const QSize s = pic.size().scaled(size(), Qt::KeepAspectRatio);
+            const QRect target(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s);
+            p.drawPixmap(target, pic);
+        }
     }
-    const QString caption = text();
-    if (!caption.trimmed().isEmpty()) {
+    if (hasCaption) {
         p.setFont(font());
         QColor c = m_look.text;
         if (!isEnabled())
@@ -230,7 +240,7 @@ void SuperButton::paintEvent(QPaintEvent*)
         QTextOption option(Qt::AlignCenter);
         option.setFlags(QTextOption::IncludeTrailingSpaces);
         option.setWrapMode(QTextOption::NoWrap);
-        p.drawText(QRectF(rect()), caption, option);
+        p.drawText(QRectF(textArea), caption, option);
     }
 }
 

@@ -205,6 +205,11 @@ void DemoServer::addTruncatedFile(const std::string& path, std::string body, std
     });
 }
 
+void DemoServer::addVideoSiteHome(const std::string& name)
+{
+    m_siteName = name;
+}
+
 void DemoServer::addCatalogue()
 {
     for (const CatalogueEntry& e : Catalogue()) {
@@ -276,6 +281,27 @@ void DemoServer::installRoutes()
     });
     m_server->Get("/song/tune.wav", [](const httplib::Request& req, httplib::Response& res) {
         res.set_content(DemoTune(req.get_param_value("hash")), "audio/wav");
+    });
+
+    // The root: the video parsing service when asked with "url", else the
+    // search engine's home page.
+    m_server->Get("/", [this](const httplib::Request& req, httplib::Response& res) {
+        if (!m_siteName.empty()) {
+            res.set_content(htmlPage("Kivo video site " + escapeHtml(m_siteName),
+                                     "<h1>" + escapeHtml(m_siteName)
+                                         + "</h1><p>A video site of the demo.</p>"),
+                            "text/html; charset=utf-8");
+            return;
+        }
+        if (req.has_param("url")) {
+            res.set_content(htmlPage("Kivo parse service",
+                                     "<h1>Parsing</h1><p id=\"address\">"
+                                         + escapeHtml(req.get_param_value("url")) + "</p>"),
+                            "text/html; charset=utf-8");
+            return;
+        }
+        res.set_content(htmlPage("Kivo search", "<h1>Search</h1><form><input name=\"q\"></form>"),
+                        "text/html; charset=utf-8");
     });
 
     // The about window's pages.

@@ -62,7 +62,11 @@ public:
     // and then drops the connection: a transfer broken part-way.
     void addTruncatedFile(const std::string& path, std::string body, std::size_t sent);
 
-    // Every download of the software catalogue, the share page and the forum.
+    // Makes "/" a video site's home page (a server of its own per site);
+    // call before start().
+    void addVideoSiteHome(const std::string& name);
+
+    // Every download of the software catalogue and the share page.
     void addCatalogue();
 
     // Sends prefix, then nothing for stall, then drops the connection: a
@@ -89,4 +93,5 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_arrived;
     std::vector<RecordedRequest> m_requests;
+    std::string m_siteName;
 };

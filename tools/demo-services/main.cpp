@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -53,6 +55,24 @@ int main(int argc, char* argv[])
         return 1;
     }
     std::printf("kivo-demo-services listening on %s\n", server.baseAddress().c_str());
+
+    // The eight video sites each have a host (a port) of their own.
+    std::vector<std::unique_ptr<DemoServer>> sites;
+    const BuildSettings settings = BuildSettings::fromBuild();
+    for (std::size_t i = 0; i < settings.VideoSiteAddresses.size(); ++i) {
+        const std::string& address = settings.VideoSiteAddresses[i];
+        const std::string prefix = "http://127.0.0.1:";
+        if (address.rfind(prefix, 0) != 0)
+            continue; // a real site: nothing to stand in for
+        const int sitePort = std::atoi(address.c_str() + prefix.size());
+        auto site = std::make_unique<DemoServer>();
+        site->addVideoSiteHome("Video site " + std::to_string(i + 1));
+        if (site->start(sitePort)) {
+            std::printf("kivo-demo-services: video site %zu on %s\n", i + 1,
+                        site->baseAddress().c_str());
+            sites.push_back(std::move(site));
+        }
+    }
     std::fflush(stdout);
 
     std::signal(SIGINT, onSignal);

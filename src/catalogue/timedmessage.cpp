@@ -1,0 +1,191 @@
+#include "timedmessage.h"
+
+#include "platform/codepage.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QStringEncoder>
+#include <QTimer>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The button numbers of the platform's message box, less one.
+enum Result : std::int32_t
+{
+    Ok = 0,
+    Cancel = 1,
+    Abort = 2,
+    Retry = 3,
+    Ignore = 4,
+    Yes = 5,
+    No = 6,
+};
+
+QMessageBox::Icon iconOf(std::int32_t type)
+{
+    switch (type & 0xF0) {
+    case 16: return QMessageBox::Critical;
+    case 32: return QMessageBox::Question;
+    case 48: return QMessageBox::Warning;
+    case 64: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+std::vector<std::pair<QMessageBox::StandardButton, Result>> buttonsOf(std::int32_t type)
+{
+    switch (type & 0x0F) {
+    case MB_OKCANCEL: return {{QMessageBox::Ok, Ok}, {QMessageBox::Cancel, Cancel}};
+    case MB_ABORTRETRYIGNORE:
+        return {{QMessageBox::Abort, Abort}, {QMessageBox::Retry, Retry},
+                {QMessageBox::Ignore, Ignore}};
+    case MB_YESNOCANCEL:
+        return {{QMessageBox::Yes, Yes}, {QMessageBox::No, No}, {QMessageBox::Cancel, Cancel}};
+    case MB_YESNO: return {{QMessageBox::Yes, Yes}, {QMessageBox::No, No}};
+    case MB_RETRYCANCEL: return {{QMessageBox::Retry, Retry}, {QMessageBox::Cancel, Cancel}};
+    default: return {{QMessageBox::Ok, Ok}};
+    }
+}
+
+std::int64_t ownProcessId()
+{
+    return QCoreApplication::applicationPid();
+}
+
+bool contains(const QByteArray& haystack, const QByteArray& needle)
+{
+    return haystack.contains(needle); // byte-wise, so case-sensitive
+}
+
+} // namespace
+
+QByteArray ReadWindowClass(const QWidget* window)
+{
+    // The class name the system would report, at most 260 characters.
+    return QByteArray(window->metaObject()->className()).left(260);
+}
+
+QByteArray ReadWindowTitle(const QWidget* window)
+{
+    const QString title = window->windowTitle();
+    if (title.isEmpty())
+        return {};
+    const auto gbk = Utf8ToGbk(title.toStdString());
+    // A character GBK lacks is written as "?", as the system's conversion does.
+    QByteArray bytes = gbk ? QByteArray::fromStdString(*gbk)
+                           : QStringEncoder("GBK").encode(title);
+    if (const qsizetype zero = bytes.indexOf('\0'); zero >= 0)
+        bytes.truncate(zero);
+    return bytes;
+}
+
+bool MatchesWindowFilter(const WindowCandidate& c, std::int64_t processId,
+                         const std::optional<QByteArray>& titleFilter,
+                         const std::optional<QByteArray>& classFilter, bool visibleOnly)
+{
+    if (visibleOnly && !c.visible)
+        return false;
+    if (c.processId != processId || c.hasParent)
+        return false;
+    if (classFilter && !contains(c.className, *classFilter))
+        return false;
+    if (titleFilter && !contains(c.title, *titleFilter))
+        return false;
+    return true;
+}
+
+QWidget* FindProcessWindow(std::int64_t processId, std::optional<QByteArray> titleFilter,
+                           std::optional<QByteArray> classFilter,
+                           std::optional<std::int32_t> timeLimitMs, bool visibleOnly)
+{
+    const double limit = !timeLimitMs || *timeLimitMs < 0 ? double(DEFAULT_FIND_LIMIT_MS)
+                                                          : double(*timeLimitMs);
+    QElapsedTimer clock;
+    clock.start();
+
+    // Front to back: the active window first, then the others as Qt lists them.
+    QList<QPointer<QWidget>> windows;
+    if (QWidget* active = QApplication::activeWindow())
+        windows.append(active);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != QApplication::activeWindow())
+            windows.append(w);
+
+    for (const QPointer<QWidget>& w : windows) {
+        if (double(clock.elapsed()) >= limit)
+            return nullptr;
+        if (!w)
+            continue; // gone while events were processed
+        if (visibleOnly && !w->isVisible())
+            continue;
+        const WindowCandidate candidate{w, w->isVisible(), ownProcessId(),
+                                        w->parentWidget() != nullptr, ReadWindowClass(w),
+                                        ReadWindowTitle(w)};
+        if (MatchesWindowFilter(candidate, processId, titleFilter, classFilter, visibleOnly))
+            return w;
+        QCoreApplication::processEvents();
+    }
+    return nullptr;
+}
+
+std::int32_t ShowTimedMessage(const QString& text, std::optional<std::int32_t> type,
+                              std::optional<QString> title, std::optional<QWidget*> owner,
+                              std::optional<std::int32_t> timeoutMs)
+{
+    QWidget* parent = owner ? *owner
+                            : FindProcessWindow(ownProcessId(), std::nullopt, std::nullopt,
+                                                OWNER_SEARCH_LIMIT_MS, true);
+    const std::int32_t style = type.value_or(DEFAULT_TIMED_TYPE);
+    QMessageBox box(iconOf(style), title.value_or(QString::fromUtf8(DEFAULT_TIMED_TITLE)),
+                    QString(text).replace(u"\r\n"_s, u"\n"_s), QMessageBox::NoButton, parent);
+    box.setObjectName(u"TimedMessageBox"_s);
+    const auto buttons = buttonsOf(style);
+    for (const auto& [standard, result] : buttons)
+        box.addButton(standard);
+
+    bool timedOut = false;
+    QTimer::singleShot(timeoutMs.value_or(DEFAULT_TIMED_TIMEOUT_MS), &box, [&] {
+        timedOut = true;
+        box.done(0);
+    });
+    box.exec();
+    if (timedOut)
+        return TIMED_OUT;
+    const auto pressed = box.standardButton(box.clickedButton());
+    for (const auto& [standard, result] : buttons)
+        if (standard == pressed)
+            return result;
+    // Closed by Esc or the frame: the box's cancel, or its only button.
+    return buttons.size() == 1 ? buttons.front().second : Cancel;
+}
+
+QString UsageNoteText()
+{
+    const char* lines[] = {
+        "功效:",
+        "防撤回带提示, 且不影响自己撤回+编辑任意多开",
+        "接收文件只读属性去除",
+        "应该通用在3.9.x上, 未来应该可用, 除非wx做重大改变的升级",
+        "用法:",
+        "复制压缩包里的dll到WeChatWin.dll所在目录, 重开微信",
+        "注意:",
+        "只适用于原版没用过任何补丁/破解的x64的版",
+        "原创, 全网独一的处理方式",
+        "更新:",
+        "2024.07.07 \u2013 3.9.11.19",
+        "2024.07.28 \u2013 3.9.11.25",
+        "2024.07.31 \u2013 3.9.x universal",
+        "2024.09.14 \u2013 3.9.12.15 working",
+        "2024.09.28 \u2013 3.9.12.17 working",
+    };
+    QStringList out;
+    for (const char* line : lines)
+        out << QString::fromUtf8(line);
+    return out.join(u"\r\n"_s);
+}
