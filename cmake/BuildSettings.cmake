@@ -38,7 +38,7 @@ kivo_setting(KIVO_SOFTWARE_ID "kivo-launcher" "Software identifier sent to the u
 kivo_setting(KIVO_UPDATE_DOWNLOAD_ADDRESS "${_demo}/kivo/download/kivo-launcher.exe"
     "Address of the new build's executable")
 kivo_setting(KIVO_UPDATE_PUBLIC_KEY ""
-    "Ed25519 public key (base64) that update downloads must be signed with")
+    "Ed25519 public key (64 hexadecimal digits) that update downloads must be signed with; empty: the demo key of this build folder")
 kivo_setting(KIVO_DEFAULT_TRANSPORT_KEY "KIVOLAUNCHERUPDATE,NOTESKY"
     "Transport key of the update service: 26 characters, upper-case letters and one comma")
 kivo_setting(KIVO_PACKAGE_PASSWORD "设计" "Archive password that one catalogue entry copies")
@@ -53,6 +53,31 @@ endforeach()
 kivo_setting(KIVO_VIDEO_SITE_ADDRESSES "${_sites}" "Eight video site home pages, path /")
 kivo_setting(KIVO_TRANSFER_PASSWORD "guest@example.com"
     "Password of an anonymous file-transfer login (member 5 of the transfer task)")
+
+# Without a real key, the build makes a demo signing key of its own, once per
+# build folder: the secret seed stays in the build folder (readable by its
+# owner only) for kivo-demo-services, and is never part of the sources.
+set(KIVO_DEMO_KEY_FILE "")
+set(_update_key "${KIVO_UPDATE_PUBLIC_KEY}")
+if(_update_key STREQUAL "")
+    set(KIVO_DEMO_KEY_FILE "${CMAKE_BINARY_DIR}/demo-update-signing.key")
+    if(NOT EXISTS "${KIVO_DEMO_KEY_FILE}")
+        find_package(PkgConfig REQUIRED)
+        pkg_check_modules(_demo_sodium REQUIRED libsodium)
+        try_run(_run_result _compile_result "${CMAKE_BINARY_DIR}/demokey"
+            SOURCES "${CMAKE_CURRENT_LIST_DIR}/demokey.cpp"
+            LINK_LIBRARIES ${_demo_sodium_LINK_LIBRARIES}
+            COMPILE_OUTPUT_VARIABLE _compile_output
+            RUN_OUTPUT_VARIABLE _demo_key)
+        if(NOT _compile_result OR NOT _run_result EQUAL 0)
+            message(FATAL_ERROR "cannot make the demo update key: ${_compile_output}")
+        endif()
+        file(WRITE "${KIVO_DEMO_KEY_FILE}" "${_demo_key}")
+        file(CHMOD "${KIVO_DEMO_KEY_FILE}" PERMISSIONS OWNER_READ OWNER_WRITE)
+    endif()
+    file(READ "${KIVO_DEMO_KEY_FILE}" _demo_key)
+    string(REGEX REPLACE "^[0-9a-f]+ ([0-9a-f]+).*$" "\\1" _update_key "${_demo_key}")
+endif()
 
 # C string literal of a CMake value.
 function(kivo_c_string out value)
@@ -80,6 +105,8 @@ if(NOT _n EQUAL 8)
     message(FATAL_ERROR "KIVO_VIDEO_SITE_ADDRESSES needs exactly 8 entries")
 endif()
 
+kivo_c_string(KIVO_LIT_EFFECTIVE_UPDATE_KEY "${_update_key}")
+kivo_c_string(KIVO_LIT_DEMO_KEY_FILE "${KIVO_DEMO_KEY_FILE}")
 foreach(_name SOFTWARE_FILE_SERVER IMAGE_STORE_HOST SECOND_FILE_HOST SHARE_SITE FORUM_HOST
         FORUM_THREAD_ID FORUM_POST_ID WEB_SITE_ADDRESS CONTACT_PAGE_ADDRESS DESIGN_SITE_ADDRESS
         MUSIC_SITE_BASE STOP_ADDRESS UPDATE_BASE_ADDRESS UPDATE_APP_PATH SOFTWARE_ID

@@ -22,8 +22,11 @@ MSG
 fi
 
 . scripts/env.sh
-bin=build/release/bin
+bin="$PWD/build/release/bin"
 "$bin/kivo-demo-services" &
 services=$!
 trap 'kill "$services" 2>/dev/null || true; wait "$services" 2>/dev/null || true' EXIT
-"$bin/kivo-launcher"
+# The update works in the current folder: run from the program's own, so a
+# demo update replaces the program there ("已更新_kivo-launcher").
+cd "$bin"
+./kivo-launcher

@@ -9,6 +9,7 @@
 #include "platform/shell.h"
 #include "platform/sound.h"
 #include "app/launcher.h"
+#include "update/updater.h"
 
 #include <QApplication>
 
@@ -32,8 +33,9 @@ int main(int argc, char* argv[])
     browser.setDownloadHandler(downloads.handler());
     SystemSoundPlayer sound;
     SystemClipboard clipboard;
+    SystemScriptRunner scripts;
     Launcher launcher(settings, state, exit,
-                      {shell, browser, sound, clipboard, Music::defaultConfigPath()});
+                      {shell, browser, sound, clipboard, scripts, Music::defaultConfigPath()});
     launcher.start();
 
     app.exec();

@@ -36,3 +36,8 @@ int demoServicesPort()
 {
     return KIVO_BUILD_DEMO_PORT;
 }
+
+std::string demoSigningKeyFile()
+{
+    return KIVO_BUILD_DEMO_KEY_FILE;
+}

@@ -35,7 +35,7 @@ struct BuildSettings
     std::string update_app_path;
     std::string software_id;
     std::string update_download_address;
-    std::string UpdatePublicKey; // base64 Ed25519 public key; empty: no update is trusted
+    std::string UpdatePublicKey; // Ed25519 public key, hexadecimal; empty: no update is trusted
     std::string default_transport_key;
 
     // Reminders and the video window.
@@ -53,3 +53,7 @@ struct BuildSettings
 
 // Port on 127.0.0.1 that kivo-demo-services listens on by default.
 int demoServicesPort();
+
+// The demo build's signing key file ("seed public-key" in hexadecimal), or
+// empty when the build was given a real public key.
+std::string demoSigningKeyFile();

@@ -12,7 +12,9 @@
 #include "windows/mainwindow.h"
 #include "windows/menuwindow.h"
 #include "windows/settingswindow.h"
+#include "windows/updatewindow.h"
 #include "windows/videoparsewindow.h"
+#include "update/updater.h"
 
 Launcher::Launcher(const BuildSettings& settings, AppState& state, ProgramExit& exit,
                    PlatformServices services, QObject* parent)
@@ -24,6 +26,7 @@ Launcher::Launcher(const BuildSettings& settings, AppState& state, ProgramExit& 
     , m_main(std::make_unique<MainWindow>(settings, services.shell, services.browser))
     , m_music(std::make_unique<Music>(settings, state.music, *m_main->musicBox(), services.sound,
                                       services.musicConfigPath))
+    , m_updater(std::make_unique<Updater>(settings, state, exit, services.scripts))
 {
     connect(m_main.get(), &FramelessWindow::sizeChanged, this,
             [this] { m_music->StartupMusicCheck(); });
@@ -54,7 +57,7 @@ void Launcher::loadMenuWindow()
     m_menu->centreOnScreen();
     m_main->setMenuWindow(m_menu.get());
     connect(m_menu.get(), &MenuWindow::settingsClicked, this, &Launcher::openSettings);
-    // The update entry comes with its window.
+    connect(m_menu.get(), &MenuWindow::updateClicked, this, [this] { openUpdate(true); });
     connect(m_menu.get(), &MenuWindow::feedbackClicked, this, &Launcher::openFeedback);
     connect(m_menu.get(), &MenuWindow::aboutClicked, this, &Launcher::openAbout);
 }
@@ -97,10 +100,18 @@ void Launcher::openSettings()
 {
     auto* settings = new SettingsWindow(*m_music, m_services.clipboard);
     connect(settings, &QObject::destroyed, this, [this] { m_main->setEnabled(true); });
+    connect(settings, &SettingsWindow::updateRequested, this, [this] { openUpdate(false); });
     settings->centreOnScreen();
     settings->show();
     settings->activateWindow();
     m_main->setEnabled(false);
+}
+
+void Launcher::openUpdate(bool fromMenu)
+{
+    showAuxiliary(new UpdateWindow(m_settings, m_state, *m_updater, m_services.shell, m_exit));
+    if (fromMenu)
+        m_main->setVisible(false);
 }
 
 void Launcher::openVideoParse()

@@ -18,7 +18,9 @@ class MenuWindow;
 class Music;
 class ProgramExit;
 class Shell;
+class ScriptRunner;
 class SoundPlayer;
+class Updater;
 
 // The platform services the windows use.
 struct PlatformServices
@@ -27,6 +29,7 @@ struct PlatformServices
     BrowserEngineLoader& browser;
     SoundPlayer& sound;
     Clipboard& clipboard;
+    ScriptRunner& scripts;
     QString musicConfigPath; // "Music configuration.ini"
 };
 
@@ -45,6 +48,7 @@ public:
     MainWindow& mainWindow() const { return *m_main; }
     MenuWindow* menuWindow() const { return m_menu.get(); }
     Music& music() const { return *m_music; }
+    Updater& updater() const { return *m_updater; }
 
     // Shows MainWindow centred on the screen.
     void start();
@@ -55,6 +59,8 @@ public:
 
     void openCloseConfirm();
     void openSettings();
+    // From the menu MainWindow is hidden meanwhile; from the settings window not.
+    void openUpdate(bool fromMenu);
     void openVideoParse();
     void showUsageNote();
     void showPasswordReminder();
@@ -72,5 +78,6 @@ private:
     PlatformServices m_services;
     std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<Music> m_music;
+    std::unique_ptr<Updater> m_updater;
     std::unique_ptr<MenuWindow> m_menu;
 };

@@ -12,13 +12,4 @@ void TransferTask::releaseTexts()
     reserved20.reset();
 }
 
-Downloader::~Downloader()
-{
-    destroy();
-}
 
-void Downloader::destroy()
-{
-    m_hasTask = false;
-    m_destroyed = true;
-}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -38,21 +39,39 @@ struct TransferTask
     void releaseTexts();
 };
 
-// The facility's download object. It starts empty: no task, nothing running.
+// Notification kinds the facility sends through the task's routine.
+inline constexpr std::int32_t TRANSFER_STARTED = 3; // value3: the total size in bytes
+inline constexpr std::int32_t TRANSFER_ENDED = 4;
+
+inline constexpr std::int32_t TRANSFER_DOWNLOAD = 0x1000;
+
+// The facility's download object. It starts empty: no task, nothing
+// running. A task runs on the facility's own threads: with a known size and
+// a server that answers ranges, worker_count segments in parallel; else one
+// stream. It succeeds only when every byte of the announced length arrived.
 class Downloader final
 {
 public:
-    Downloader() = default;
+    Downloader();
     Downloader(const Downloader&) = delete;
     Downloader& operator=(const Downloader&) = delete;
     ~Downloader();
 
-    bool hasTask() const { return m_hasTask; }
-    bool isDestroyed() const { return m_destroyed; }
-    // Stops whatever runs and releases the task; safe to call more than once.
+    // Copies the task and starts it. Refused (false) while a task is held.
+    bool addTask(const TransferTask& task);
+    bool hasTask() const;
+    // Bytes written so far; safe from any thread.
+    std::int64_t bytesDone() const;
+    // Known once the ended notification was sent.
+    bool finished() const;
+    bool succeeded() const;
+    bool isDestroyed() const;
+    // Stops whatever runs and releases the task; safe to call more than
+    // once, also from the facility's own notification routine.
     void destroy();
 
+    struct Impl; // the running transfer, shared with the facility's threads
+
 private:
-    bool m_hasTask = false;
-    bool m_destroyed = false;
+    std::shared_ptr<Impl> m_impl;
 };

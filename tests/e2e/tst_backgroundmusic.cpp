@@ -34,6 +34,7 @@ class TestBackgroundMusic final : public QObject
     BrowserEngineLoader m_browser;
     RecordingSound m_sound;
     RecordingClipboard m_clipboard;
+    RecordingScripts m_scripts;
     QTemporaryDir m_dir;
 
     bool playing(BrowserBox* box)
@@ -68,7 +69,7 @@ private Q_SLOTS:
         AppState state(m_settings);
         ProgramExit exit(&noEnd);
         Launcher launcher(m_settings, state, exit,
-                          {m_shell, m_browser, m_sound, m_clipboard, config});
+                          {m_shell, m_browser, m_sound, m_clipboard, m_scripts, config});
         BrowserBox* box = launcher.mainWindow().musicBox();
         QSignalSpy navigations(box, &BrowserBox::navigated);
         launcher.start();
@@ -109,7 +110,7 @@ private Q_SLOTS:
         AppState state(m_settings);
         ProgramExit exit(&noEnd);
         Launcher launcher(m_settings, state, exit,
-                          {m_shell, m_browser, m_sound, m_clipboard,
+                          {m_shell, m_browser, m_sound, m_clipboard, m_scripts,
                            empty.filePath(u"Music configuration.ini"_s)});
         QSignalSpy navigations(launcher.mainWindow().musicBox(), &BrowserBox::navigated);
         launcher.start();

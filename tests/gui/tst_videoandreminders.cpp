@@ -49,6 +49,7 @@ class TestVideoAndReminders final : public QObject
     BrowserEngineLoader m_browser;
     RecordingSound m_sound;
     RecordingClipboard m_clipboard;
+    RecordingScripts m_scripts;
     QTemporaryDir m_dir;
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<ProgramExit> m_exit;
@@ -90,7 +91,7 @@ private Q_SLOTS:
         m_exit = std::make_unique<ProgramExit>(&noEnd);
         m_launcher = std::make_unique<Launcher>(
             m_settings, *m_state, *m_exit,
-            PlatformServices{m_shell, m_browser, m_sound, m_clipboard,
+            PlatformServices{m_shell, m_browser, m_sound, m_clipboard, m_scripts,
                              m_dir.filePath(u"Music configuration.ini"_s)});
         m_launcher->start();
         QVERIFY(QTest::qWaitForWindowExposed(&main()));

@@ -2,6 +2,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/sound.h"
+#include "update/updater.h"
 
 #include <QStringList>
 
@@ -24,4 +25,16 @@ class RecordingClipboard final : public Clipboard
 public:
     void setText(const QString& text) override { texts.append(text); }
     QStringList texts;
+};
+
+// Records the scripts it is asked to run instead of running them.
+class RecordingScripts final : public ScriptRunner
+{
+public:
+    bool runHidden(const QString& scriptPath) override
+    {
+        scripts.append(scriptPath);
+        return true;
+    }
+    QStringList scripts;
 };

@@ -1,5 +1,7 @@
 // kivo-update-tool as the operator runs it.
 
+#include "update/updatelogic.h"
+
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -10,6 +12,12 @@ class TestUpdateTool final : public QObject
 
     QTemporaryDir m_dir;
     QString m_keyFile;
+
+    static QByteArray readAll(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
 
     struct Result
     {
@@ -75,10 +83,35 @@ private Q_SLOTS:
         QVERIFY(!r.err.isEmpty());
     }
 
+    void keygenAndSign()
+    {
+        const QString secret = m_dir.filePath(u"update.secret"_s);
+        const Result key = run({u"keygen"_s, secret}, {});
+        QCOMPARE(key.exitCode, 0);
+        QCOMPARE(key.out.trimmed().size(), 64); // the public key, in hex
+        QCOMPARE(QFileInfo(secret).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+                 QFile::Permissions());
+        QVERIFY(!key.out.contains(readAll(secret).trimmed())); // the secret is never printed
+        QCOMPARE(run({u"keygen"_s, secret}, {}).exitCode, 2);    // never overwritten
+
+        const QString build = m_dir.filePath(u"build.exe"_s);
+        QFile f(build);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("new build");
+        f.close();
+        const Result sig = run({u"sign"_s, build, u"--secret"_s, secret}, {});
+        QCOMPARE(sig.exitCode, 0);
+        QVERIFY(VerifyUpdateSignature("new build", sig.out.toStdString(),
+                                      key.out.trimmed().toStdString()));
+        QVERIFY(!VerifyUpdateSignature("old build", sig.out.toStdString(),
+                                       key.out.trimmed().toStdString()));
+    }
+
     void usageErrors()
     {
         QCOMPARE(run({}, {}).exitCode, 2);
         QCOMPARE(run({u"sign"_s}, {}).exitCode, 2);
+        QCOMPARE(run({u"keygen"_s}, {}).exitCode, 2);
         QCOMPARE(run({u"encode-notes"_s, u"--key-file"_s, m_dir.filePath(u"none"_s)}, "x")
                      .exitCode,
                  2);

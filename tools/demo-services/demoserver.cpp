@@ -1,6 +1,7 @@
 #include "demoserver.h"
 
 #include "catalogue/catalogue.h"
+#include "net/transportcipher.h"
 
 #include <httplib.h>
 
@@ -208,6 +209,67 @@ void DemoServer::addTruncatedFile(const std::string& path, std::string body, std
 void DemoServer::addVideoSiteHome(const std::string& name)
 {
     m_siteName = name;
+}
+
+void DemoServer::addUpdateService(const UpdateServiceOptions& o)
+{
+    m_server->Get(routePattern("/" + o.appPath + "/jc.asp"),
+                  [o](const httplib::Request& req, httplib::Response& res) {
+                      if (req.get_param_value("yanzheng") != "gengxin"
+                          || req.get_param_value("s") != o.softwareId) {
+                          res.status = 404;
+                          res.set_content("unknown software", "text/plain");
+                          return;
+                      }
+                      res.set_content(EncodeTransportText(o.notesGbk, o.transportKey),
+                                      "text/plain");
+                  });
+    if (!o.signatureBase64.empty())
+        addPage(o.buildPath + ".sig", o.signatureBase64 + "\n", "text/plain");
+
+    auto stopping = m_stopping;
+    m_server->Get(routePattern(o.buildPath), [o, stopping](const httplib::Request&,
+                                                           httplib::Response& res) {
+        // Sends [offset, offset + length) in blocks, at the rate asked for,
+        // dropping the connection where asked.
+        const auto send = [o, stopping](size_t offset, size_t length, httplib::DataSink& sink) {
+            const size_t block = 16 * 1024;
+            size_t sent = 0;
+            const auto start = std::chrono::steady_clock::now();
+            while (sent < length && !*stopping) {
+                if (o.dropAfter && sent >= o.dropAfter)
+                    return false;
+                const size_t n = std::min(block, length - sent);
+                const size_t available = offset + sent < o.build.size()
+                                             ? std::min(n, o.build.size() - offset - sent)
+                                             : 0;
+                if (available == 0)
+                    return false; // a wrong length: nothing more to send
+                if (!sink.write(o.build.data() + offset + sent, available))
+                    return false;
+                sent += available;
+                if (o.rateLimit) {
+                    const auto due = start + std::chrono::microseconds(sent * 1000000 / o.rateLimit);
+                    std::this_thread::sleep_until(due);
+                }
+            }
+            return true;
+        };
+        if (!o.ranges) {
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [o, send](size_t offset, httplib::DataSink& sink) {
+                                                 if (offset >= o.build.size()) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 return send(offset, o.build.size() - offset, sink);
+                                             });
+            return;
+        }
+        res.set_header("Accept-Ranges", "bytes");
+        const size_t announced = o.build.size() + (o.wrongLength ? 4096 : 0);
+        res.set_content_provider(announced, "application/octet-stream", send);
+    });
 }
 
 void DemoServer::addCatalogue()

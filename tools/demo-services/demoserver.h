@@ -35,6 +35,23 @@ std::string DemoPayload(const std::string& path);
 // A short tune of our own for a song page, different per hash (WAV).
 std::string DemoTune(const std::string& hash);
 
+// The update service and the new build it offers, with switches for the
+// faults the update must survive.
+struct UpdateServiceOptions
+{
+    std::string appPath = "kivo";
+    std::string softwareId = "kivo-launcher";
+    std::string notesGbk;     // the notes, in GBK bytes
+    std::string transportKey; // the key they are enciphered with
+    std::string buildPath = "/kivo/download/kivo-launcher.exe";
+    std::string build;           // the new build's bytes
+    std::string signatureBase64; // served at buildPath + ".sig"; empty: no signature file
+    bool ranges = true;          // answer Range requests (else: one chunked stream)
+    std::size_t rateLimit = 0;   // bytes per second and connection; 0: unlimited
+    std::size_t dropAfter = 0;   // drop each connection after so many bytes; 0: never
+    bool wrongLength = false;    // announce more bytes than are sent
+};
+
 class DemoServer final
 {
 public:
@@ -65,6 +82,8 @@ public:
     // Makes "/" a video site's home page (a server of its own per site);
     // call before start().
     void addVideoSiteHome(const std::string& name);
+
+    void addUpdateService(const UpdateServiceOptions& options);
 
     // Every download of the software catalogue and the share page.
     void addCatalogue();

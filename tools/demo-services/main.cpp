@@ -3,12 +3,17 @@
 
 #include "app/buildsettings.h"
 #include "demoserver.h"
+#include "platform/codepage.h"
+#include "update/updatelogic.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <memory>
 #include <thread>
@@ -28,6 +33,37 @@ int usage()
     std::fprintf(stderr, "usage: kivo-demo-services [--port N]\n"
                          "Serves the program's demo web services on 127.0.0.1 until stopped.\n");
     return 2;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The update service offers this build's own program as the "new build",
+// signed with the build folder's demo key, so the update runs end to end.
+void addDemoUpdate(DemoServer& server, const char* self)
+{
+    const BuildSettings settings = BuildSettings::fromBuild();
+    UpdateServiceOptions o;
+    o.appPath = settings.update_app_path;
+    o.softwareId = settings.software_id;
+    o.transportKey = settings.default_transport_key;
+    o.notesGbk = Utf8ToGbk("1. 修复已知问题\r\n2. 提升稳定性\r\n3. 全新界面").value_or("");
+    const std::string prefix = "http://127.0.0.1:" + std::to_string(demoServicesPort());
+    if (settings.update_download_address.rfind(prefix, 0) == 0)
+        o.buildPath = settings.update_download_address.substr(prefix.size());
+    const std::string program =
+        (std::filesystem::path(self).parent_path() / "kivo-launcher").string();
+    o.build = readFile(program);
+    const std::string keyFile = demoSigningKeyFile();
+    if (!o.build.empty() && !keyFile.empty()) {
+        const std::string key = readFile(keyFile);
+        if (auto sig = SignUpdate(o.build, key.substr(0, key.find(' '))))
+            o.signatureBase64 = *sig;
+    }
+    server.addUpdateService(o);
 }
 
 } // namespace
@@ -50,6 +86,7 @@ int main(int argc, char* argv[])
 
     DemoServer server;
     server.addCatalogue();
+    addDemoUpdate(server, argv[0]);
     if (!server.start(port)) {
         std::fprintf(stderr, "kivo-demo-services: cannot listen on 127.0.0.1:%d\n", port);
         return 1;

@@ -2,6 +2,8 @@
 //
 //   kivo-update-tool encode-notes [--key-file FILE] < notes.txt > notes.hex
 //   kivo-update-tool decode-notes [--key-file FILE] < notes.hex
+//   kivo-update-tool keygen SECRET_FILE        (prints the public key)
+//   kivo-update-tool sign FILE --secret SECRET_FILE   (prints the signature)
 //
 // Notes are UTF-8 on the operator's side and GBK bytes on the wire, as the
 // program expects. The key is this build's transport key unless a key file
@@ -10,6 +12,11 @@
 #include "app/buildsettings.h"
 #include "net/transportcipher.h"
 #include "platform/codepage.h"
+#include "update/updatelogic.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -27,6 +34,8 @@ int usage()
 {
     std::cerr << "usage: kivo-update-tool encode-notes [--key-file FILE]\n"
                  "       kivo-update-tool decode-notes [--key-file FILE]\n"
+                 "       kivo-update-tool keygen SECRET_FILE\n"
+                 "       kivo-update-tool sign FILE --secret SECRET_FILE\n"
                  "encode-notes reads UTF-8 text on standard input and writes the hexadecimal\n"
                  "form the update service sends; decode-notes does the reverse.\n";
     return ExitUsage;
@@ -53,11 +62,56 @@ std::string readAll(std::istream& in)
 
 } // namespace
 
+// Writes the secret seed readable by its owner only; never over an existing file.
+int keygen(const std::string& secretFile)
+{
+    const std::string seed = NewSigningSeed();
+    const int fd = ::open(secretFile.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) {
+        std::cerr << "kivo-update-tool: cannot create " << secretFile
+                  << " (it must not exist yet)\n";
+        return ExitUsage;
+    }
+    const std::string line = seed + "\n";
+    const bool written = ::write(fd, line.data(), line.size()) == ssize_t(line.size());
+    ::close(fd);
+    if (!written)
+        return ExitUsage;
+    std::cout << *PublicKeyOfSeed(seed) << "\n";
+    return 0;
+}
+
+int sign(int argc, char* argv[])
+{
+    if (argc != 5 || std::string(argv[3]) != "--secret")
+        return usage();
+    std::ifstream in(argv[2], std::ios::binary);
+    if (!in) {
+        std::cerr << "kivo-update-tool: cannot read " << argv[2] << "\n";
+        return ExitUsage;
+    }
+    const std::string data = readAll(in);
+    const auto secret = readKeyFile(argv[4]);
+    // The key file holds the seed, optionally followed by the public key.
+    const auto signature = secret ? SignUpdate(data, secret->substr(0, secret->find(' ')))
+                                  : std::nullopt;
+    if (!signature) {
+        std::cerr << "kivo-update-tool: " << argv[4] << " is not a signing key\n";
+        return ExitUsage;
+    }
+    std::cout << *signature << "\n";
+    return 0;
+}
+
 int main(int argc, char* argv[])
 {
     if (argc < 2)
         return usage();
     const std::string command = argv[1];
+    if (command == "keygen")
+        return argc == 3 ? keygen(argv[2]) : usage();
+    if (command == "sign")
+        return sign(argc, argv);
     std::string key = BuildSettings::fromBuild().default_transport_key;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];

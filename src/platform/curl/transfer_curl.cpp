@@ -1,0 +1,297 @@
+// The transfer facility on libcurl: one probe, then one stream or several
+// ranged segments written into place, each on a thread of its own.
+
+#include "platform/transfer.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void initialiseCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// What the probe learned of the remote file.
+struct Probe
+{
+    bool ok = false;
+    std::int64_t total = -1; // -1: unknown
+    bool ranges = false;
+};
+
+} // namespace
+
+struct Downloader::Impl
+{
+    std::mutex mutex;
+    bool hasTask = false;
+    bool destroyed = false;
+    TransferTask task;
+    std::atomic<std::int64_t> done{0};
+    std::atomic<bool> abort{false};
+    std::atomic<bool> finished{false};
+    std::atomic<bool> success{false};
+    std::thread runner;
+
+    void run();
+    Probe probe();
+    bool fetch(std::FILE* file, std::int64_t from, std::int64_t to, bool ranged);
+    void configure(CURL* curl) const;
+};
+
+namespace {
+
+struct Segment
+{
+    Downloader::Impl* impl;
+    std::FILE* file;
+    std::int64_t offset;  // where the next byte goes
+    std::int64_t end;     // one past the last byte wanted; -1: to the end
+    std::mutex* fileLock;
+    Clock::time_point lastByte = Clock::now();
+    std::chrono::milliseconds stall{};
+    bool overflow = false;
+};
+
+} // namespace
+
+void Downloader::Impl::configure(CURL* curl) const
+{
+    curl_easy_setopt(curl, CURLOPT_URL, task.address.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(1, task.connect_timeout_ms)));
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE,
+                     long(std::clamp(task.block_size, 1024, CURL_MAX_READ_SIZE)));
+    if (task.address.rfind("ftp", 0) == 0) {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, task.user.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, task.password.c_str());
+    }
+}
+
+Probe Downloader::Impl::probe()
+{
+    Probe result;
+    CURL* curl = curl_easy_init();
+    if (!curl)
+        return result;
+    configure(curl);
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
+                     long(std::max(1, task.connect_timeout_ms + task.receive_timeout_ms)));
+    std::string acceptRanges;
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION,
+                     +[](char* data, size_t size, size_t count, void* user) -> size_t {
+                         std::string line(data, size * count);
+                         std::string lower = line;
+                         std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+                         if (lower.rfind("accept-ranges:", 0) == 0)
+                             *static_cast<std::string*>(user) = lower;
+                         return size * count;
+                     });
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &acceptRanges);
+    if (curl_easy_perform(curl) == CURLE_OK) {
+        long status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        curl_off_t length = -1;
+        curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        result.ok = status >= 200 && status < 300;
+        result.total = length;
+        result.ranges = acceptRanges.find("bytes") != std::string::npos;
+    }
+    curl_easy_cleanup(curl);
+    return result;
+}
+
+bool Downloader::Impl::fetch(std::FILE* file, std::int64_t from, std::int64_t to, bool ranged)
+{
+    static std::mutex fileLock;
+    CURL* curl = curl_easy_init();
+    if (!curl)
+        return false;
+    configure(curl);
+    Segment seg{this, file, from, ranged ? to + 1 : -1, &fileLock};
+    seg.stall = std::chrono::milliseconds(std::max(1, task.receive_timeout_ms));
+    std::string range;
+    if (ranged) {
+        range = std::to_string(from) + "-" + std::to_string(to);
+        curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
+    }
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION,
+                     +[](char* data, size_t size, size_t count, void* user) -> size_t {
+                         auto* s = static_cast<Segment*>(user);
+                         const auto n = std::int64_t(size * count);
+                         if (s->impl->abort)
+                             return 0;
+                         if (s->end >= 0 && s->offset + n > s->end) {
+                             s->overflow = true; // more than the range asked for
+                             return 0;
+                         }
+                         {
+                             std::lock_guard lock(*s->fileLock);
+                             if (std::fseek(s->file, long(s->offset), SEEK_SET) != 0
+                                 || std::fwrite(data, 1, size_t(n), s->file) != size_t(n))
+                                 return 0;
+                         }
+                         s->offset += n;
+                         s->impl->done += n;
+                         s->lastByte = Clock::now();
+                         return size_t(n);
+                     });
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &seg);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION,
+                     +[](void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
+                         auto* s = static_cast<Segment*>(user);
+                         // The receive time-out: no byte for that long ends the transfer.
+                         return s->impl->abort || Clock::now() - s->lastByte > s->stall ? 1 : 0;
+                     });
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &seg);
+    seg.lastByte = Clock::now();
+    const CURLcode rc = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    if (rc != CURLE_OK || seg.overflow)
+        return false;
+    if (ranged)
+        return status == 206 && seg.offset == to + 1; // exactly the asked range
+    return status >= 200 && status < 300;
+}
+
+void Downloader::Impl::run()
+{
+    const auto notify = [this](std::int32_t kind, std::int32_t value3) {
+        if (task.notify)
+            task.notify(kind, 0, 0, value3, 0);
+    };
+
+    // A leftover from an earlier attempt would otherwise be installed.
+    std::error_code ec;
+    std::filesystem::remove(task.local_file, ec);
+
+    bool ok = false;
+    const Probe p = probe();
+    if (p.ok && !abort) {
+        notify(TRANSFER_STARTED, std::int32_t(std::clamp<std::int64_t>(p.total, 0, INT32_MAX)));
+        if (std::FILE* file = std::fopen(task.local_file.c_str(), "wb")) {
+            const int workers = std::max(1, task.worker_count);
+            if (workers > 1 && p.ranges && p.total > 0) {
+                const std::int64_t part = (p.total + workers - 1) / workers;
+                std::vector<std::thread> threads;
+                std::vector<char> results(std::size_t(workers), 0);
+                for (int w = 0; w < workers; ++w) {
+                    const std::int64_t from = w * part;
+                    const std::int64_t to = std::min(p.total, from + part) - 1;
+                    if (from > to) {
+                        results[std::size_t(w)] = 1;
+                        continue;
+                    }
+                    threads.emplace_back([this, file, from, to, w, &results] {
+                        results[std::size_t(w)] = fetch(file, from, to, true) ? 1 : 0;
+                    });
+                }
+                for (auto& t : threads)
+                    t.join();
+                ok = std::all_of(results.begin(), results.end(), [](char r) { return r == 1; });
+            } else {
+                ok = fetch(file, 0, p.total - 1, false);
+            }
+            ok = std::fclose(file) == 0 && ok;
+            // Every byte of the announced length, or no success.
+            if (p.total >= 0)
+                ok = ok && done.load() == p.total
+                     && std::filesystem::file_size(task.local_file, ec) == std::uintmax_t(p.total);
+        }
+    }
+    success = ok && !abort;
+    finished = true;
+    notify(TRANSFER_ENDED, 0);
+}
+
+Downloader::Downloader()
+    : m_impl(std::make_shared<Impl>())
+{
+}
+
+Downloader::~Downloader()
+{
+    destroy();
+}
+
+bool Downloader::addTask(const TransferTask& task)
+{
+    std::lock_guard lock(m_impl->mutex);
+    if (m_impl->hasTask || m_impl->destroyed)
+        return false;
+    m_impl->hasTask = true;
+    m_impl->task = task;
+    initialiseCurlOnce();
+    m_impl->runner = std::thread([impl = m_impl] { impl->run(); });
+    return true;
+}
+
+bool Downloader::hasTask() const
+{
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->hasTask;
+}
+
+std::int64_t Downloader::bytesDone() const
+{
+    return m_impl->done.load();
+}
+
+bool Downloader::finished() const
+{
+    return m_impl->finished.load();
+}
+
+bool Downloader::succeeded() const
+{
+    return m_impl->success.load();
+}
+
+bool Downloader::isDestroyed() const
+{
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->destroyed;
+}
+
+void Downloader::destroy()
+{
+    std::thread runner;
+    {
+        std::lock_guard lock(m_impl->mutex);
+        if (m_impl->destroyed)
+            return;
+        m_impl->destroyed = true;
+        m_impl->hasTask = false;
+        m_impl->abort = true;
+        runner = std::move(m_impl->runner);
+    }
+    if (!runner.joinable())
+        return;
+    // Called from the facility's own notification (the install ends the
+    // program from there): that thread cannot wait for itself.
+    if (runner.get_id() == std::this_thread::get_id())
+        runner.detach();
+    else
+        runner.join();
+}

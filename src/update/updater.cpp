@@ -1,0 +1,154 @@
+#include "updater.h"
+
+#include "net/fetchtext.h"
+#include "net/transportcipher.h"
+#include "platform/programexit.h"
+#include "update/updatelogic.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QPointer>
+#include <QProcess>
+#include <QStringDecoder>
+
+#include <atomic>
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// The facility's routine is a plain function: it reaches the updater here.
+std::atomic<Updater*> g_updater{nullptr};
+} // namespace
+
+Updater::Updater(const BuildSettings& settings, AppState& state, ProgramExit& exit,
+                 ScriptRunner& scripts, QObject* parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_state(state)
+    , m_exit(exit)
+    , m_scripts(scripts)
+{
+    g_updater = this;
+}
+
+Updater::~Updater()
+{
+    Updater* self = this;
+    g_updater.compare_exchange_strong(self, nullptr);
+}
+
+QString Updater::executableName()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+}
+
+void Updater::UpdateWorker(std::function<void(const QString&)> notes)
+{
+    // Two windows opened in quick succession must not fill the record at once.
+    static std::mutex recordLock;
+    std::unique_lock lock(recordLock);
+    TransferTask& t = m_state.transfer_task;
+    t.options = TRANSFER_DOWNLOAD;
+    t.address = m_settings.update_download_address;
+    t.interval_ms = 1000;
+    t.worker_count = 5;
+    t.local_file = QDir::current().filePath(QString::fromUtf8(DOWNLOAD_FILE_NAME)).toStdString();
+    t.connect_timeout_ms = 5000;
+    t.send_timeout_ms = 5000;
+    t.receive_timeout_ms = 10000;
+    t.block_size = 10240;
+    t.notify = &Updater::OnTransferEvent;
+    // A second add while a transfer runs is refused: that one goes on.
+    m_state.downloader->addTask(t);
+    lock.unlock();
+
+    const std::string encoded = FetchText(UpdateNotesAddress(m_settings));
+    const std::string decoded = DecodeTransportText(encoded, {}, false,
+                                                    m_settings.default_transport_key);
+    const QString text = QStringDecoder("GBK").decode(QByteArray::fromStdString(decoded));
+    QMetaObject::invokeMethod(qApp, [notes = std::move(notes), text] { notes(text); },
+                              Qt::QueuedConnection);
+}
+
+std::int32_t Updater::OnTransferEvent(std::int32_t kind, std::int32_t, std::int32_t,
+                                      std::int32_t value3, std::int32_t)
+{
+    Updater* updater = g_updater.load();
+    if (!updater)
+        return 0;
+    if (kind == TRANSFER_STARTED)
+        updater->m_state.update_total_size.store(double(value3));
+    else if (kind == TRANSFER_ENDED)
+        updater->InstallUpdateAndExit();
+    return 0;
+}
+
+void Updater::reportFailure(const QString& why)
+{
+    QPointer<Updater> self(this);
+    QMetaObject::invokeMethod(qApp, [self, why] {
+        if (self)
+            Q_EMIT self->failed(why);
+    }, Qt::QueuedConnection);
+}
+
+void Updater::InstallUpdateAndExit()
+{
+    if (!m_state.downloader || !m_state.downloader->succeeded()) {
+        reportFailure(u"更新下载未完成，程序未更新"_s);
+        return;
+    }
+    const QString download = QString::fromStdString(m_state.transfer_task.local_file);
+    QFile file(download);
+    QByteArray data;
+    if (file.open(QIODevice::ReadOnly))
+        data = file.readAll();
+    // Downloaded code runs only when it is what the publisher signed.
+    const std::string signature = FetchText(m_settings.update_download_address + ".sig");
+    if (data.isEmpty()
+        || !VerifyUpdateSignature(std::string_view(data.constData(), std::size_t(data.size())),
+                                  signature, m_settings.UpdatePublicKey)) {
+        QFile::remove(download);
+        reportFailure(u"更新无法验证，程序未更新"_s);
+        return;
+    }
+
+    const std::string x = executableName().toStdString();
+#if defined(Q_OS_WIN)
+    const QString scriptName = QString::fromUtf8(SCRIPT_FILE_NAME);
+    const std::string text = ReplacementScript(x);
+    QByteArray bytes = QStringEncoder("GBK").encode(QString::fromStdString(text));
+#else
+    const QString scriptName = QString::fromUtf8(SHELL_SCRIPT_FILE_NAME);
+    const QByteArray bytes = QByteArray::fromStdString(ReplacementShellScript(x));
+#endif
+    const QString scriptPath = QDir::current().filePath(scriptName);
+    // Written whole under another name first: a half script never runs.
+    QFile script(scriptPath + u".part"_s);
+    if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || script.write(bytes) != bytes.size() || !script.flush()) {
+        script.remove();
+        reportFailure(u"无法写入更新脚本，程序未更新"_s);
+        return;
+    }
+    script.close();
+    QFile::remove(scriptPath);
+    if (!QFile::rename(scriptPath + u".part"_s, scriptPath) || !m_scripts.runHidden(scriptPath)) {
+        reportFailure(u"无法启动更新脚本，程序未更新"_s);
+        return;
+    }
+    m_exit.endProgram();
+}
+
+bool SystemScriptRunner::runHidden(const QString& scriptPath)
+{
+#if defined(Q_OS_WIN)
+    return QProcess::startDetached(u"cmd.exe"_s, {u"/c"_s, scriptPath}, QDir::currentPath());
+#else
+    return QProcess::startDetached(u"/bin/sh"_s, {scriptPath}, QDir::currentPath());
+#endif
+}

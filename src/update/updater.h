@@ -1,0 +1,68 @@
+#pragma once
+
+#include "app/appstate.h"
+#include "app/buildsettings.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class ProgramExit;
+class ScriptRunner;
+
+// The update's program-wide side: fills the transfer task and starts it,
+// hears the facility's notifications, and installs a complete, authentic
+// download by handing over to the replacement script and ending the program.
+class Updater final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Updater)
+public:
+    Updater(const BuildSettings& settings, AppState& state, ProgramExit& exit,
+            ScriptRunner& scripts, QObject* parent = nullptr);
+    ~Updater() override;
+
+    // Runs on its own thread (RunInBackground): fills transfer_task, adds
+    // the task, fetches and decodes the notes and hands them to notes, on
+    // the user-interface thread.
+    void UpdateWorker(std::function<void(const QString&)> notes);
+
+    // The facility's notification routine.
+    static std::int32_t OnTransferEvent(std::int32_t kind, std::int32_t value1,
+                                        std::int32_t value2, std::int32_t value3,
+                                        std::int32_t task);
+
+    // Verifies the download; when it is complete and authentic writes and
+    // starts the replacement script and ends the program. Otherwise reports
+    // why through failed() and the program keeps running.
+    void InstallUpdateAndExit();
+
+    // The executable's own file name, as the script names it.
+    static QString executableName();
+
+Q_SIGNALS:
+    void failed(const QString& why); // emitted on the user-interface thread
+
+private:
+    void reportFailure(const QString& why);
+
+    const BuildSettings& m_settings;
+    AppState& m_state;
+    ProgramExit& m_exit;
+    ScriptRunner& m_scripts;
+};
+
+// Runs a script file hidden, without waiting, in the current folder.
+class ScriptRunner
+{
+public:
+    virtual ~ScriptRunner() = default;
+    virtual bool runHidden(const QString& scriptPath) = 0;
+};
+
+class SystemScriptRunner final : public ScriptRunner
+{
+public:
+    bool runHidden(const QString& scriptPath) override;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/appstate.h"
+#include "app/buildsettings.h"
+#include "platform/framelesswindow.h"
+#include "platform/layout.h"
+
+class ProgramExit;
+class QTimer;
+class Shell;
+class Updater;
+
+// Downloads the newest build with a progress bar and shows the update notes.
+// Closing it leaves the transfer running; a close request from the system
+// offers the download page and ends the program.
+class UpdateWindow final : public FramelessWindow
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(UpdateWindow)
+public:
+    UpdateWindow(const BuildSettings& settings, AppState& state, Updater& updater, Shell& shell,
+                 ProgramExit& exit, QWidget* parent = nullptr);
+    const Controls& controls() const { return m_controls; }
+
+    void UpdateProgressTick();
+
+    // Asks the Yes/No question of a system close request; tests answer it.
+    std::function<int()> askOpenDownloadPage;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void onUpdateClicked();
+    void onDownloadPagePressed();
+    void closeByOwnButton();
+
+    const BuildSettings& m_settings;
+    AppState& m_state;
+    Shell& m_shell;
+    ProgramExit& m_exit;
+    Controls m_controls;
+    QTimer* m_clock = nullptr;
+    bool m_ownClose = false;
+};

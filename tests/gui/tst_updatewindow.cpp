@@ -1,0 +1,311 @@
+// The update window and the install, in-process against the loopback
+// update service: the program's end and the script's start are recorded.
+
+#include "app/launcher.h"
+#include "demoserver.h"
+#include "platform/browserbox.h"
+#include "platform/codepage.h"
+#include "platform/controls.h"
+#include "platform/programexit.h"
+#include "recordingservices.h"
+#include "recordingshell.h"
+#include "testmain.h"
+#include "testsettings.h"
+#include "update/updatelogic.h"
+#include "update/updater.h"
+#include "windows/mainwindow.h"
+#include "windows/menuwindow.h"
+#include "windows/updatewindow.h"
+
+#include <QAbstractButton>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+
+#include <random>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+std::atomic<int> g_endings{0};
+void recordEnd(int)
+{
+    ++g_endings;
+}
+} // namespace
+
+class TestUpdateWindow final : public QObject
+{
+    Q_OBJECT
+
+    RecordingShell m_shell;
+    BrowserEngineLoader m_browser;
+    RecordingSound m_sound;
+    RecordingClipboard m_clipboard;
+    RecordingScripts m_scripts;
+    QTemporaryDir m_work; // the process's working folder during each test
+    QString m_previousFolder;
+    std::string m_seed;
+    std::string m_build;
+    BuildSettings m_settings;
+    std::unique_ptr<DemoServer> m_server;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<ProgramExit> m_exit;
+    std::unique_ptr<Launcher> m_launcher;
+
+    void startService(UpdateServiceOptions o, bool sign = true)
+    {
+        o.build = m_build;
+        o.transportKey = m_settings.default_transport_key;
+        o.notesGbk = *Utf8ToGbk("修复已知问题，提升稳定性");
+        if (sign)
+            o.signatureBase64 = *SignUpdate(m_build, m_seed);
+        m_server = std::make_unique<DemoServer>();
+        m_server->addUpdateService(o);
+        QVERIFY(m_server->start());
+        m_settings.update_base_address = m_server->baseAddress() + "/";
+        m_settings.update_download_address = m_server->baseAddress() + o.buildPath;
+    }
+
+    void startProgram()
+    {
+        m_state = std::make_unique<AppState>(m_settings);
+        m_exit = std::make_unique<ProgramExit>(&recordEnd);
+        m_exit->registerRoutine([this] { m_state->ExitCleanup(); });
+        m_launcher = std::make_unique<Launcher>(
+            m_settings, *m_state, *m_exit,
+            PlatformServices{m_shell, m_browser, m_sound, m_clipboard, m_scripts,
+                             m_work.filePath(u"Music configuration.ini"_s)});
+        m_launcher->start();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_launcher->mainWindow()));
+    }
+
+    UpdateWindow* openFromMenu()
+    {
+        m_launcher->mainWindow().activateWindow();
+        if (!QTest::qWaitForWindowActive(&m_launcher->mainWindow()))
+            return nullptr;
+        m_launcher->openUpdate(true);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* u = qobject_cast<UpdateWindow*>(w); u && u->isVisible())
+                return u;
+        return nullptr;
+    }
+
+    template <class T>
+    static T* control(QWidget* w, const QString& name)
+    {
+        auto* c = w->findChild<T*>(name);
+        if (!c)
+            qFatal("no control %s", qPrintable(name));
+        return c;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_previousFolder = QDir::currentPath();
+        m_seed = NewSigningSeed();
+        std::mt19937 rng(5);
+        m_build.resize(300 * 1024);
+        for (char& c : m_build)
+            c = char(rng());
+    }
+
+    void init()
+    {
+        QVERIFY(QDir::setCurrent(m_work.path()));
+        g_endings = 0;
+        m_scripts.scripts.clear();
+        m_shell.opened.clear();
+        m_settings = testSettings();
+        m_settings.UpdatePublicKey = *PublicKeyOfSeed(m_seed);
+        m_settings.update_app_path = "kivo";
+        m_settings.software_id = "kivo-launcher";
+    }
+
+    void cleanup()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->testAttribute(Qt::WA_DeleteOnClose))
+                delete w;
+        if (m_state && m_state->downloader)
+            m_state->downloader->destroy();
+        m_launcher.reset();
+        m_server.reset();
+        QDir::setCurrent(m_previousFolder);
+        for (const QString& f : QDir(m_work.path()).entryList(QDir::Files))
+            QFile::remove(m_work.filePath(f));
+    }
+
+    void downloadsVerifiesAndInstalls()
+    {
+        startService({});
+        startProgram();
+        UpdateWindow* window = openFromMenu();
+        QVERIFY(window);
+        QVERIFY(!m_launcher->mainWindow().isVisible());
+        QCOMPARE(window->size(), QSize(500, 250));
+        // The notes arrive decoded.
+        QTRY_COMPARE(control<QPlainTextEdit>(window, u"更新文本"_s)->toPlainText(),
+                     u"修复已知问题，提升稳定性"_s);
+        // Complete and authentic: the script is written, started, and the program ends.
+        QTRY_COMPARE_WITH_TIMEOUT(g_endings.load(), 1, 30000);
+        QCOMPARE(m_scripts.scripts, QStringList{QDir(m_work.path()).filePath(u"5update.sh"_s)});
+        QFile script(m_scripts.scripts[0]);
+        QVERIFY(script.open(QIODevice::ReadOnly));
+        QCOMPARE(script.readAll().toStdString(),
+                 ReplacementShellScript(Updater::executableName().toStdString()));
+        QFile download(m_work.filePath(u"ZADUZI5.exe.tmp"_s));
+        QVERIFY(download.open(QIODevice::ReadOnly));
+        QCOMPARE(download.readAll(), QByteArray::fromStdString(m_build));
+        QVERIFY(!m_state->downloader); // ExitCleanup ran
+    }
+
+    void installsAfterTheWindowClosed()
+    {
+        UpdateServiceOptions o;
+        o.rateLimit = 200 * 1024; // a transfer of a few seconds
+        startService(o);
+        startProgram();
+        QPointer<UpdateWindow> window = openFromMenu();
+        QVERIFY(window);
+        QTRY_VERIFY(m_state->downloader->bytesDone() > 0);
+        QTest::mouseClick(control<QAbstractButton>(window, u"确定"_s), Qt::LeftButton); // "取消"
+        QTRY_VERIFY(window.isNull());
+        QTRY_VERIFY(m_launcher->mainWindow().isVisible());
+        QCOMPARE(g_endings.load(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(g_endings.load(), 1, 30000);
+        QCOMPARE(m_scripts.scripts.size(), 1);
+    }
+
+    void unverifiedOrIncompleteDownloadsAreNeverInstalled_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("bad signature") << u"bad signature"_s << u"更新无法验证，程序未更新"_s;
+        QTest::newRow("no signature") << u"no signature"_s << u"更新无法验证，程序未更新"_s;
+        QTest::newRow("no key configured") << u"no key"_s << u"更新无法验证，程序未更新"_s;
+        QTest::newRow("connection dropped") << u"dropped"_s << u"更新下载未完成，程序未更新"_s;
+    }
+
+    void unverifiedOrIncompleteDownloadsAreNeverInstalled()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, status);
+        UpdateServiceOptions o;
+        if (fault == u"dropped"_s)
+            o.dropAfter = 20000; // less than any segment
+        startService(o, fault != u"no signature"_s);
+        if (fault == u"bad signature"_s) {
+            // Served signature belongs to other bytes.
+            m_server.reset();
+            UpdateServiceOptions forged = o;
+            forged.build = m_build;
+            forged.transportKey = m_settings.default_transport_key;
+            forged.signatureBase64 = *SignUpdate("something else", m_seed);
+            m_server = std::make_unique<DemoServer>();
+            m_server->addUpdateService(forged);
+            QVERIFY(m_server->start());
+            m_settings.update_base_address = m_server->baseAddress() + "/";
+            m_settings.update_download_address = m_server->baseAddress() + o.buildPath;
+        }
+        if (fault == u"no key"_s)
+            m_settings.UpdatePublicKey.clear();
+        startProgram();
+        UpdateWindow* window = openFromMenu();
+        QVERIFY(window);
+        QTRY_COMPARE_WITH_TIMEOUT(control<Label>(window, u"标签_更新显示"_s)->text(), status,
+                                  30000);
+        QCOMPARE(g_endings.load(), 0);
+        QVERIFY(m_scripts.scripts.isEmpty());
+        QVERIFY(!QFile::exists(m_work.filePath(u"5update.sh"_s)));
+        QVERIFY(window->isVisible()); // the program keeps running
+    }
+
+    void progressTicks()
+    {
+        UpdateServiceOptions o;
+        o.rateLimit = 20 * 1024; // five connections: about three seconds in all
+        startService(o);
+        startProgram();
+        UpdateWindow* window = openFromMenu();
+        QVERIFY(window);
+        auto* bar = control<QProgressBar>(window, u"进度条1"_s);
+        auto* line = control<Label>(window, u"透明标签1"_s);
+        QCOMPARE(line->text(), u"稍等一下，程序已更新了：%"_s);
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(window->findChild<QTimer*>(u"时钟"_s)->interval(), 1000);
+        QTRY_VERIFY(m_state->update_total_size.load() > 0);
+        QTRY_VERIFY(m_state->downloader->bytesDone() > 0);
+        int previous = bar->value();
+        for (int i = 0; i < 3; ++i) {
+            window->UpdateProgressTick();
+            // The line shows the position the bar had before this tick.
+            QCOMPARE(line->text(), u"稍等一下，程序已更新了：%1%"_s.arg(previous));
+            previous = bar->value();
+            QVERIFY(previous >= 0 && previous <= 100);
+            QTest::qWait(300);
+        }
+        QVERIFY(previous > 0);
+    }
+
+    void buttonsAndLinks()
+    {
+        UpdateServiceOptions o;
+        o.rateLimit = 50 * 1024;
+        startService(o);
+        startProgram();
+        QPointer<UpdateWindow> window = openFromMenu();
+        QVERIFY(window);
+        auto* update = control<QAbstractButton>(window, u"更新5"_s);
+        QTest::mouseClick(update, Qt::LeftButton);
+        QVERIFY(!update->isEnabled());
+        QCOMPARE(control<Label>(window, u"标签_更新显示"_s)->text(), u"正在进行更新，已完成%"_s);
+
+        // A second opening during the transfer starts no second download.
+        m_launcher->openUpdate(false);
+        QTest::qWait(500);
+        int downloads = 0;
+        for (const auto& r : m_server->requests())
+            if (r.method == "HEAD")
+                ++downloads;
+        QCOMPARE(downloads, 1);
+
+        // The page link opens the address with blanks around it removed.
+        QTRY_VERIFY(m_state->downloader->bytesDone() > 0); // the worker is done with the settings
+        const std::string address = m_settings.update_download_address;
+        m_settings.update_download_address = "  " + address + " ";
+        auto* pageLink = control<Label>(window, u"透明标签2"_s);
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                          pageLink->mapTo(window, pageLink->rect().center()));
+        QCOMPARE(m_shell.opened.first(), QString::fromStdString(address));
+        QTRY_VERIFY(window.isNull());
+        QCOMPARE(g_endings.load(), 0);
+    }
+
+    void closeRequestFromTheSystem_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("No") << 6;
+        QTest::newRow("Yes") << 5;
+    }
+
+    void closeRequestFromTheSystem()
+    {
+        QFETCH(int, answer);
+        UpdateServiceOptions o;
+        o.rateLimit = 50 * 1024;
+        startService(o);
+        startProgram();
+        UpdateWindow* window = openFromMenu();
+        QVERIFY(window);
+        window->askOpenDownloadPage = [answer] { return answer; };
+        window->close(); // as the keyboard's close command does
+        QCOMPARE(g_endings.load(), 1);
+        QCOMPARE(m_shell.opened.size(), answer == 5 ? 1 : 0);
+        QVERIFY(m_scripts.scripts.isEmpty()); // nothing replaced
+    }
+};
+
+KIVO_TEST_MAIN(TestUpdateWindow)
+#include "tst_updatewindow.moc"

@@ -1,0 +1,233 @@
+// The transfer facility against the loopback server.
+
+#include "demoserver.h"
+#include "platform/transfer.h"
+
+#include <QtTest>
+
+#include <mutex>
+#include <random>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::mutex g_lock;
+std::vector<std::pair<int, int>> g_events; // kind, value3
+
+std::int32_t record(std::int32_t kind, std::int32_t, std::int32_t, std::int32_t value3,
+                    std::int32_t)
+{
+    std::lock_guard lock(g_lock);
+    g_events.emplace_back(kind, value3);
+    return 0;
+}
+
+std::vector<std::pair<int, int>> events()
+{
+    std::lock_guard lock(g_lock);
+    return g_events;
+}
+
+std::string build(std::size_t size)
+{
+    std::mt19937 rng(11);
+    std::string b(size, '\0');
+    for (char& c : b)
+        c = char(rng());
+    return b;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestTransfer final : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    const std::string m_build = build(700 * 1024 + 17);
+
+    TransferTask task(const std::string& address)
+    {
+        TransferTask t;
+        t.options = TRANSFER_DOWNLOAD;
+        t.address = address;
+        t.local_file = m_dir.filePath(QStringLiteral("ZADUZI5.exe.tmp")).toStdString();
+        t.worker_count = 5;
+        t.connect_timeout_ms = 5000;
+        t.send_timeout_ms = 5000;
+        t.receive_timeout_ms = 10000;
+        t.block_size = 10240;
+        t.notify = &record;
+        return t;
+    }
+
+    bool waitFinished(Downloader& d, int ms = 30000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!d.finished() && t.elapsed() < ms)
+            QTest::qWait(20);
+        return d.finished();
+    }
+
+    std::unique_ptr<DemoServer> serve(UpdateServiceOptions o)
+    {
+        auto server = std::make_unique<DemoServer>();
+        o.build = m_build;
+        server->addUpdateService(o);
+        if (!server->start())
+            qFatal("cannot start the loopback server");
+        return server;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        std::lock_guard lock(g_lock);
+        g_events.clear();
+    }
+
+    void segmentedWithRanges()
+    {
+        auto server = serve({});
+        Downloader d;
+        QVERIFY(d.addTask(task(server->baseAddress() + "/kivo/download/kivo-launcher.exe")));
+        QVERIFY(waitFinished(d));
+        QVERIFY(d.succeeded());
+        QCOMPARE(d.bytesDone(), qint64(m_build.size()));
+        QCOMPARE(readAll(m_dir.filePath(QStringLiteral("ZADUZI5.exe.tmp"))),
+                 QByteArray::fromStdString(m_build));
+        int ranged = 0;
+        for (const auto& r : server->requests())
+            if (r.method == "GET" && r.headers.count("Range"))
+                ++ranged;
+        QCOMPARE(ranged, 5); // five workers, one segment each
+        const auto e = events();
+        QCOMPARE(e.size(), std::size_t(2));
+        QCOMPARE(e[0], std::make_pair(3, int(m_build.size())));
+        QCOMPARE(e[1].first, 4);
+    }
+
+    void oneStreamWithoutRanges()
+    {
+        UpdateServiceOptions o;
+        o.ranges = false;
+        auto server = serve(o);
+        Downloader d;
+        QVERIFY(d.addTask(task(server->baseAddress() + "/kivo/download/kivo-launcher.exe")));
+        QVERIFY(waitFinished(d));
+        QVERIFY(d.succeeded());
+        QCOMPARE(readAll(m_dir.filePath(QStringLiteral("ZADUZI5.exe.tmp"))),
+                 QByteArray::fromStdString(m_build));
+        int gets = 0;
+        for (const auto& r : server->requests())
+            if (r.method == "GET")
+                ++gets;
+        QCOMPARE(gets, 1);
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<bool>("ranges");
+        QTest::addColumn<int>("dropAfter");
+        QTest::addColumn<bool>("wrongLength");
+        QTest::newRow("dropped part-way, segmented") << true << 40000 << false;
+        QTest::newRow("dropped part-way, one stream") << false << 40000 << false;
+        QTest::newRow("announced more than sent") << true << 0 << true;
+    }
+
+    void failures()
+    {
+        QFETCH(bool, ranges);
+        QFETCH(int, dropAfter);
+        QFETCH(bool, wrongLength);
+        UpdateServiceOptions o;
+        o.ranges = ranges;
+        o.dropAfter = std::size_t(dropAfter);
+        o.wrongLength = wrongLength;
+        auto server = serve(o);
+        Downloader d;
+        QVERIFY(d.addTask(task(server->baseAddress() + "/kivo/download/kivo-launcher.exe")));
+        QVERIFY(waitFinished(d));
+        QVERIFY(!d.succeeded());
+        QCOMPARE(events().back().first, 4); // the end is still reported
+    }
+
+    void unreachableServerFails()
+    {
+        DemoServer closed;
+        QVERIFY(closed.start());
+        const std::string address = closed.baseAddress() + "/x.exe";
+        closed.stop();
+        Downloader d;
+        QVERIFY(d.addTask(task(address)));
+        QVERIFY(waitFinished(d));
+        QVERIFY(!d.succeeded());
+    }
+
+    void stallFailsAfterTheReceiveTimeout()
+    {
+        DemoServer server;
+        server.addStallingPage("/slow.exe", std::string(1000, 'x'), 20s,
+                               "application/octet-stream");
+        QVERIFY(server.start());
+        TransferTask t = task(server.baseAddress() + "/slow.exe");
+        t.receive_timeout_ms = 1500;
+        Downloader d;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(d.addTask(t));
+        QVERIFY(waitFinished(d));
+        QVERIFY(!d.succeeded());
+        QVERIFY2(clock.elapsed() < 10000, "the receive time-out did not end the transfer");
+    }
+
+    void secondAddIsRefusedAndLeftoversGo()
+    {
+        // A leftover from an earlier attempt never survives into the new download.
+        const QString local = m_dir.filePath(QStringLiteral("ZADUZI5.exe.tmp"));
+        {
+            QFile f(local);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(2000000, 'L'));
+        }
+        UpdateServiceOptions o;
+        o.rateLimit = 400 * 1024; // slow enough to add again meanwhile
+        auto server = serve(o);
+        Downloader d;
+        QVERIFY(d.addTask(task(server->baseAddress() + "/kivo/download/kivo-launcher.exe")));
+        QVERIFY(!d.addTask(task(server->baseAddress() + "/other.exe")));
+        QVERIFY(d.hasTask());
+        QVERIFY(waitFinished(d));
+        QVERIFY(d.succeeded());
+        QCOMPARE(readAll(local), QByteArray::fromStdString(m_build));
+        QVERIFY(!d.addTask(task(server->baseAddress() + "/other.exe"))); // still held
+    }
+
+    void destroyStopsARunningTransfer()
+    {
+        UpdateServiceOptions o;
+        o.rateLimit = 50 * 1024;
+        auto server = serve(o);
+        Downloader d;
+        QVERIFY(d.addTask(task(server->baseAddress() + "/kivo/download/kivo-launcher.exe")));
+        QTest::qWait(300);
+        QElapsedTimer clock;
+        clock.start();
+        d.destroy();
+        QVERIFY(clock.elapsed() < 5000);
+        QVERIFY(d.isDestroyed());
+        QVERIFY(!d.succeeded());
+        QVERIFY(!d.addTask(task(server->baseAddress() + "/x")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTransfer)
+#include "tst_transfer.moc"

@@ -1,0 +1,155 @@
+// The update's addresses, progress arithmetic, replacement scripts and
+// signature check.
+
+#include "platform/codepage.h"
+#include "testsettings.h"
+#include "update/updatelogic.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestUpdateLogic final : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void notesAddress_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("expected");
+        const QString tail = u"/kivo/jc.asp?yanzheng=gengxin&s=kivo-launcher"_s;
+        QTest::newRow("trailing slash") << u"http://up.example/"_s << u"http://up.example"_s + tail;
+        QTest::newRow("no slash") << u"http://up.example"_s << u"http://up.example"_s + tail;
+        QTest::newRow("two slashes keep one") << u"http://up.example//"_s
+                                              << u"http://up.example/"_s + tail;
+        QTest::newRow("backslashes stay for the fetch to turn") << u"http:\\\\up.example\\"_s
+                                                                << u"http:\\\\up.example\\"_s + tail;
+    }
+
+    void notesAddress()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, expected);
+        BuildSettings s = testSettings();
+        s.update_base_address = base.toStdString();
+        s.update_app_path = "kivo";
+        s.software_id = "kivo-launcher";
+        QCOMPARE(QString::fromStdString(UpdateNotesAddress(s)), expected);
+    }
+
+    void progress_data()
+    {
+        QTest::addColumn<qint64>("done");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<int>("position");
+        QTest::newRow("unknown total") << qint64(500) << 0.0 << 0;
+        QTest::newRow("nothing yet") << qint64(0) << 1000.0 << 0;
+        QTest::newRow("half rounds up") << qint64(5) << 1000.0 << 1;   // 0.5 %
+        QTest::newRow("below half") << qint64(4) << 1000.0 << 0;       // 0.4 %
+        QTest::newRow("a third") << qint64(1) << 3.0 << 33;
+        QTest::newRow("two thirds") << qint64(2) << 3.0 << 67;
+        QTest::newRow("all") << qint64(1000) << 1000.0 << 100;
+    }
+
+    void progress()
+    {
+        QFETCH(qint64, done);
+        QFETCH(double, total);
+        QFETCH(int, position);
+        QCOMPARE(ProgressPosition(done, total), position);
+    }
+
+    void progressLine()
+    {
+        QCOMPARE(QString::fromStdString(ProgressLine(0)), u"稍等一下，程序已更新了：0%"_s);
+        QCOMPARE(QString::fromStdString(ProgressLine(57)), u"稍等一下，程序已更新了：57%"_s);
+    }
+
+    void scriptBytes_data()
+    {
+        QTest::addColumn<QString>("x");
+        QTest::addColumn<QString>("script");
+        QTest::newRow("plain name")
+            << u"kivo.exe"_s
+            << u"@echo off\r\nTaskkill /f /im \"已更新_kivo.exe\"\r\nDel \"kivo.exe\"\r\n"
+               u"ren \"ZADUZI5.exe.tmp\" \"已更新_kivo.exe\"\r\nstart \"\" \"已更新_kivo.exe\"\r\n"
+               u"Del %0\r\nExit"_s;
+        QTest::newRow("a blank and an ampersand")
+            << u"my kivo&co.exe"_s
+            << u"@echo off\r\nTaskkill /f /im \"已更新_my kivo&co.exe\"\r\nDel \"my kivo&co.exe\"\r\n"
+               u"ren \"ZADUZI5.exe.tmp\" \"已更新_my kivo&co.exe\"\r\n"
+               u"start \"\" \"已更新_my kivo&co.exe\"\r\nDel %0\r\nExit"_s;
+        QTest::newRow("an updated build updates again")
+            << u"已更新_kivo.exe"_s
+            << u"@echo off\r\nTaskkill /f /im \"已更新_已更新_kivo.exe\"\r\nDel \"已更新_kivo.exe\"\r\n"
+               u"ren \"ZADUZI5.exe.tmp\" \"已更新_已更新_kivo.exe\"\r\n"
+               u"start \"\" \"已更新_已更新_kivo.exe\"\r\nDel %0\r\nExit"_s;
+    }
+
+    void scriptBytes()
+    {
+        QFETCH(QString, x);
+        QFETCH(QString, script);
+        const std::string text = ReplacementScript(x.toStdString());
+        QCOMPARE(QString::fromStdString(text), script);
+        QCOMPARE(QString::fromStdString(text).split(u"\r\n"_s).size(), 7);
+        // In the system's code page: no byte-order mark, no terminating zero.
+        const auto gbk = Utf8ToGbk(text);
+        QVERIFY(gbk);
+        QVERIFY(gbk->rfind("@echo off", 0) == 0);
+        QVERIFY(gbk->find('\0') == std::string::npos);
+        QVERIFY(gbk->find("\xD2\xD1\xB8\xFC\xD0\xC2_") != std::string::npos); // "已更新_" in GBK
+    }
+
+    void shellScriptReplacesTheBuildInAFolder_data()
+    {
+        QTest::addColumn<QString>("x");
+        QTest::newRow("plain") << u"kivo-launcher"_s;
+        QTest::newRow("blank, quote and dollar") << u"my 'kivo' $HOME"_s;
+    }
+
+    void shellScriptReplacesTheBuildInAFolder()
+    {
+        QFETCH(QString, x);
+        QTemporaryDir dir;
+        const auto write = [&](const QString& name, const QByteArray& bytes) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        write(x, "old build");
+        // The new build proves it ran by leaving a mark.
+        write(u"ZADUZI5.exe.tmp"_s, "#!/bin/sh\necho ran > \"$(dirname \"$0\")/new-build-ran\"\n");
+        write(u"5update.sh"_s, QByteArray::fromStdString(ReplacementShellScript(x.toStdString())));
+
+        QProcess sh;
+        sh.setWorkingDirectory(dir.path());
+        sh.start(u"/bin/sh"_s, {u"5update.sh"_s});
+        QVERIFY(sh.waitForFinished(10000));
+        QCOMPARE(sh.exitCode(), 0);
+        QTRY_VERIFY(QFile::exists(dir.filePath(u"new-build-ran"_s)));
+        QVERIFY(!QFile::exists(dir.filePath(x)));                     // old build deleted
+        QVERIFY(QFile::exists(dir.filePath(u"已更新_"_s + x)));       // new build in place
+        QVERIFY(!QFile::exists(dir.filePath(u"ZADUZI5.exe.tmp"_s)));
+        QVERIFY(!QFile::exists(dir.filePath(u"5update.sh"_s)));       // the script deleted itself
+    }
+
+    void signatures()
+    {
+        const std::string seed = NewSigningSeed();
+        const std::string key = *PublicKeyOfSeed(seed);
+        const std::string other = *PublicKeyOfSeed(NewSigningSeed());
+        const std::string sig = *SignUpdate("the new build", seed);
+        QVERIFY(VerifyUpdateSignature("the new build", sig, key));
+        QVERIFY(VerifyUpdateSignature("the new build", sig + "\n", key)); // as a file ends
+        QVERIFY(!VerifyUpdateSignature("the new build!", sig, key));      // other content
+        QVERIFY(!VerifyUpdateSignature("the new build", sig, other));     // other key
+        QVERIFY(!VerifyUpdateSignature("the new build", "", key));        // no signature
+        QVERIFY(!VerifyUpdateSignature("the new build", "bm90IGEgc2lnbmF0dXJl", key));
+        QVERIFY(!VerifyUpdateSignature("the new build", sig, ""));        // no key configured
+        QVERIFY(!VerifyUpdateSignature("the new build", sig, "zz"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpdateLogic)
+#include "tst_updatelogic.moc"
