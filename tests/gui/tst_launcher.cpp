@@ -101,9 +101,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->testAttribute(Qt::WA_DeleteOnClose))
-                delete w;
+        deleteLeftoverWindows();
         m_launcher.reset();
     }
 

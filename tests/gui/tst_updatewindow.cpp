@@ -125,9 +125,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->testAttribute(Qt::WA_DeleteOnClose))
-                delete w;
+        deleteLeftoverWindows();
         if (m_state && m_state->downloader)
             m_state->downloader->destroy();
         m_launcher.reset();
