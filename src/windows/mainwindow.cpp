@@ -212,6 +212,9 @@ BrowserBox* MainWindow::musicBox() const
 void MainWindow::setMenuWindow(QWidget* menu)
 {
     m_menuWindow = menu;
+    // Placed at once, so that it never shows away from this window before
+    // the first move.
+    onPositionChanged();
 }
 
 void MainWindow::onCreated()
