@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <cmath>
+#include <memory>
 #include <cstring>
 #include <vector>
 
@@ -24,6 +25,31 @@ std::optional<std::vector<unsigned char>> fromHex(std::string_view hex, std::siz
         || len != bytes)
         return std::nullopt;
     return out;
+}
+
+// A signing key pair made from its seed; the secret half is wiped when it goes.
+struct KeyPair
+{
+    unsigned char pk[crypto_sign_PUBLICKEYBYTES];
+    unsigned char sk[crypto_sign_SECRETKEYBYTES];
+    KeyPair() = default;
+    KeyPair(const KeyPair&) = delete;
+    KeyPair& operator=(const KeyPair&) = delete;
+    ~KeyPair() { sodium_memzero(sk, sizeof sk); }
+};
+
+std::optional<std::vector<unsigned char>> fromHex(std::string_view hex, std::size_t bytes);
+
+std::unique_ptr<KeyPair> keyPairOfSeed(std::string_view seedHex)
+{
+    if (!sodiumReady())
+        return nullptr;
+    const auto seed = fromHex(seedHex, crypto_sign_SEEDBYTES);
+    if (!seed)
+        return nullptr;
+    auto keys = std::make_unique<KeyPair>();
+    crypto_sign_seed_keypair(keys->pk, keys->sk, seed->data());
+    return keys;
 }
 
 std::string toHex(const unsigned char* data, std::size_t size)
@@ -122,18 +148,12 @@ bool VerifyUpdateSignature(std::string_view data, std::string_view signatureBase
 
 std::optional<std::string> SignUpdate(std::string_view data, std::string_view seedHex)
 {
-    if (!sodiumReady())
+    const auto keys = keyPairOfSeed(seedHex);
+    if (!keys)
         return std::nullopt;
-    const auto seed = fromHex(seedHex, crypto_sign_SEEDBYTES);
-    if (!seed)
-        return std::nullopt;
-    unsigned char pk[crypto_sign_PUBLICKEYBYTES];
-    unsigned char sk[crypto_sign_SECRETKEYBYTES];
-    crypto_sign_seed_keypair(pk, sk, seed->data());
     unsigned char signature[crypto_sign_BYTES];
     crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(data.data()),
-                         data.size(), sk);
-    sodium_memzero(sk, sizeof sk);
+                         data.size(), keys->sk);
     std::string out(sodium_base64_ENCODED_LEN(crypto_sign_BYTES, sodium_base64_VARIANT_ORIGINAL),
                     '\0');
     sodium_bin2base64(out.data(), out.size(), signature, sizeof signature,
@@ -144,16 +164,10 @@ std::optional<std::string> SignUpdate(std::string_view data, std::string_view se
 
 std::optional<std::string> PublicKeyOfSeed(std::string_view seedHex)
 {
-    if (!sodiumReady())
+    const auto keys = keyPairOfSeed(seedHex);
+    if (!keys)
         return std::nullopt;
-    const auto seed = fromHex(seedHex, crypto_sign_SEEDBYTES);
-    if (!seed)
-        return std::nullopt;
-    unsigned char pk[crypto_sign_PUBLICKEYBYTES];
-    unsigned char sk[crypto_sign_SECRETKEYBYTES];
-    crypto_sign_seed_keypair(pk, sk, seed->data());
-    sodium_memzero(sk, sizeof sk);
-    return toHex(pk, sizeof pk);
+    return toHex(keys->pk, sizeof keys->pk);
 }
 
 std::string NewSigningSeed()

@@ -5,8 +5,7 @@
 #include "platform/browserbox.h"
 #include "platform/controls.h"
 #include "platform/programexit.h"
-#include "recordingshell.h"
-#include "recordingservices.h"
+#include "programfixture.h"
 #include "testmain.h"
 #include "testsettings.h"
 #include "windows/aboutwindow.h"
@@ -46,17 +45,11 @@ class TestLauncher final : public QObject
     Q_OBJECT
 
     BuildSettings m_settings = testSettings();
-    RecordingShell m_shell;
     BrowserEngineLoader m_browser;
-    RecordingSound m_sound;
-    RecordingClipboard m_clipboard;
-    RecordingScripts m_scripts;
     QTemporaryDir m_configDir;
-    std::unique_ptr<AppState> m_state;
-    std::unique_ptr<ProgramExit> m_exit;
-    std::unique_ptr<Launcher> m_launcher;
+    ProgramFixture m_program;
 
-    MainWindow& main() { return m_launcher->mainWindow(); }
+    MainWindow& main() { return m_program.launcher->mainWindow(); }
 
     template <class T>
     T* control(QWidget* window, const QString& name)
@@ -86,28 +79,21 @@ private Q_SLOTS:
     void init()
     {
         g_endings = 0;
-        m_shell.opened.clear();
-        m_state = std::make_unique<AppState>(m_settings);
-        m_exit = std::make_unique<ProgramExit>(&recordEnd);
-        m_exit->registerRoutine([this] { m_state->ExitCleanup(); });
-        m_launcher = std::make_unique<Launcher>(
-            m_settings, *m_state, *m_exit,
-            PlatformServices{m_shell, m_browser, m_sound, m_clipboard, m_scripts,
-                             m_configDir.filePath(u"Music configuration.ini"_s)});
-        m_launcher->start();
-        QVERIFY(QTest::qWaitForWindowExposed(&main()));
+        m_program.shell.opened.clear();
+        m_program.start(m_settings, m_browser,
+                        m_configDir.filePath(u"Music configuration.ini"_s), &recordEnd);
         QVERIFY(QTest::qWaitForWindowActive(&main()));
     }
 
     void cleanup()
     {
         deleteLeftoverWindows();
-        m_launcher.reset();
+        m_program.stop();
     }
 
     void menuIsLoadedHiddenAtFirstActivationAndFollowsMainWindow()
     {
-        MenuWindow* menu = m_launcher->menuWindow();
+        MenuWindow* menu = m_program.launcher->menuWindow();
         QVERIFY(menu);
         QVERIFY(!menu->isVisible());
         QCOMPARE(menu->size(), QSize(140, 134));
@@ -126,7 +112,7 @@ private Q_SLOTS:
 
     void menuHidesWhenDeactivatedAndNeverCloses()
     {
-        MenuWindow* menu = m_launcher->menuWindow();
+        MenuWindow* menu = m_program.launcher->menuWindow();
         QTest::mouseClick(control<QAbstractButton>(&main(), u"菜单"_s), Qt::LeftButton);
         activate(menu);
         activate(&main());
@@ -136,7 +122,7 @@ private Q_SLOTS:
         activate(menu);
         QTest::keyClick(menu, Qt::Key_Escape);
         menu->close();
-        QCOMPARE(m_launcher->menuWindow(), menu); // still loaded
+        QCOMPARE(m_program.launcher->menuWindow(), menu); // still loaded
     }
 
     void feedbackAndAboutHideMainWindowUntilClosed_data()
@@ -149,7 +135,7 @@ private Q_SLOTS:
     void feedbackAndAboutHideMainWindowUntilClosed()
     {
         QFETCH(QString, entry);
-        MenuWindow* menu = m_launcher->menuWindow();
+        MenuWindow* menu = m_program.launcher->menuWindow();
         QTest::mouseClick(control<QAbstractButton>(&main(), u"菜单"_s), Qt::LeftButton);
         activate(menu);
         QTest::mouseClick(control<QAbstractButton>(menu, entry), Qt::LeftButton);
@@ -213,7 +199,7 @@ private Q_SLOTS:
         QTRY_VERIFY(confirm.isNull());
         verifyMainRestored();
         QCOMPARE(g_endings, 0);
-        QVERIFY(m_state->downloader); // nothing was cleaned up
+        QVERIFY(m_program.state->downloader); // nothing was cleaned up
     }
 
     void confirmingEndsTheProgramThroughTheExitRoutines()
@@ -222,7 +208,7 @@ private Q_SLOTS:
         auto* confirm = topLevel<CloseConfirmWindow>();
         QTest::mouseClick(control<QAbstractButton>(confirm, u"确定"_s), Qt::LeftButton);
         QCOMPARE(g_endings, 1);
-        QVERIFY(!m_state->downloader); // ExitCleanup ran
+        QVERIFY(!m_program.state->downloader); // ExitCleanup ran
     }
 
     void feedbackHint_data()
@@ -261,12 +247,12 @@ private Q_SLOTS:
         QVERIFY(feedback->isVisible());
         edit->clearFocus();
         QCOMPARE(edit->toPlainText(), left);
-        QVERIFY(m_shell.opened.isEmpty());
+        QVERIFY(m_program.shell.opened.isEmpty());
     }
 
     void aboutLinks()
     {
-        auto* about = new AboutWindow(m_settings, m_shell, m_browser);
+        auto* about = new AboutWindow(m_settings, m_program.shell, m_browser);
         about->show();
         QVERIFY(QTest::qWaitForWindowExposed(about));
         QCOMPARE(control<Label>(about, u"标签2"_s)->text(), u"版本：1.0.1"_s);
@@ -274,17 +260,17 @@ private Q_SLOTS:
 
         QTest::mousePress(control<HyperlinkBox>(about, u"超级链接框1"_s), Qt::LeftButton);
         QTest::mousePress(control<HyperlinkBox>(about, u"超级链接框2"_s), Qt::LeftButton);
-        QCOMPARE(m_shell.opened,
+        QCOMPARE(m_program.shell.opened,
                  (QStringList{QString::fromStdString(m_settings.WebSiteAddress),
                               QString::fromStdString(m_settings.ContactPageAddress)}));
-        const QUrlQuery contact(QUrl(m_shell.opened[1]).query());
+        const QUrlQuery contact(QUrl(m_program.shell.opened[1]).query());
         for (const char* key : {"sigt", "sigu", "tuin"})
             QVERIFY2(contact.hasQueryItem(QString::fromLatin1(key)), key);
 
         // The middle link loads the design site out of sight: no browser opens.
         auto* box = control<BrowserBox>(about, u"超文本浏览框1"_s);
         QTest::mousePress(control<HyperlinkBox>(about, u"超级链接框3"_s), Qt::LeftButton);
-        QCOMPARE(m_shell.opened.size(), 2);
+        QCOMPARE(m_program.shell.opened.size(), 2);
         QCOMPARE(box->address(), QString::fromStdString(m_settings.DesignSiteAddress));
         QVERIFY(!box->isVisible());
         QVERIFY(!box->view() || !box->view()->isVisible());

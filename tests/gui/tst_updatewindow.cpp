@@ -7,8 +7,7 @@
 #include "platform/codepage.h"
 #include "platform/controls.h"
 #include "platform/programexit.h"
-#include "recordingservices.h"
-#include "recordingshell.h"
+#include "programfixture.h"
 #include "testmain.h"
 #include "testsettings.h"
 #include "update/updatelogic.h"
@@ -37,20 +36,14 @@ class TestUpdateWindow final : public QObject
 {
     Q_OBJECT
 
-    RecordingShell m_shell;
     BrowserEngineLoader m_browser;
-    RecordingSound m_sound;
-    RecordingClipboard m_clipboard;
-    RecordingScripts m_scripts;
     QTemporaryDir m_work; // the process's working folder during each test
     QString m_previousFolder;
     std::string m_seed;
     std::string m_build;
     BuildSettings m_settings;
     std::unique_ptr<DemoServer> m_server;
-    std::unique_ptr<AppState> m_state;
-    std::unique_ptr<ProgramExit> m_exit;
-    std::unique_ptr<Launcher> m_launcher;
+    ProgramFixture m_program;
 
     void startService(UpdateServiceOptions o, bool sign = true)
     {
@@ -68,23 +61,16 @@ class TestUpdateWindow final : public QObject
 
     void startProgram()
     {
-        m_state = std::make_unique<AppState>(m_settings);
-        m_exit = std::make_unique<ProgramExit>(&recordEnd);
-        m_exit->registerRoutine([this] { m_state->ExitCleanup(); });
-        m_launcher = std::make_unique<Launcher>(
-            m_settings, *m_state, *m_exit,
-            PlatformServices{m_shell, m_browser, m_sound, m_clipboard, m_scripts,
-                             m_work.filePath(u"Music configuration.ini"_s)});
-        m_launcher->start();
-        QVERIFY(QTest::qWaitForWindowExposed(&m_launcher->mainWindow()));
+        m_program.start(m_settings, m_browser,
+                        m_work.filePath(u"Music configuration.ini"_s), &recordEnd);
     }
 
     UpdateWindow* openFromMenu()
     {
-        m_launcher->mainWindow().activateWindow();
-        if (!QTest::qWaitForWindowActive(&m_launcher->mainWindow()))
+        m_program.launcher->mainWindow().activateWindow();
+        if (!QTest::qWaitForWindowActive(&m_program.launcher->mainWindow()))
             return nullptr;
-        m_launcher->openUpdate(true);
+        m_program.launcher->openUpdate(true);
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* u = qobject_cast<UpdateWindow*>(w); u && u->isVisible())
                 return u;
@@ -115,8 +101,8 @@ private Q_SLOTS:
     {
         QVERIFY(QDir::setCurrent(m_work.path()));
         g_endings = 0;
-        m_scripts.scripts.clear();
-        m_shell.opened.clear();
+        m_program.scripts.scripts.clear();
+        m_program.shell.opened.clear();
         m_settings = testSettings();
         m_settings.UpdatePublicKey = *PublicKeyOfSeed(m_seed);
         m_settings.update_app_path = "kivo";
@@ -126,9 +112,7 @@ private Q_SLOTS:
     void cleanup()
     {
         deleteLeftoverWindows();
-        if (m_state && m_state->downloader)
-            m_state->downloader->destroy();
-        m_launcher.reset();
+        m_program.stop();
         m_server.reset();
         QDir::setCurrent(m_previousFolder);
         for (const QString& f : QDir(m_work.path()).entryList(QDir::Files))
@@ -141,22 +125,22 @@ private Q_SLOTS:
         startProgram();
         UpdateWindow* window = openFromMenu();
         QVERIFY(window);
-        QVERIFY(!m_launcher->mainWindow().isVisible());
+        QVERIFY(!m_program.launcher->mainWindow().isVisible());
         QCOMPARE(window->size(), QSize(500, 250));
         // The notes arrive decoded.
         QTRY_COMPARE(control<QPlainTextEdit>(window, u"更新文本"_s)->toPlainText(),
                      u"修复已知问题，提升稳定性"_s);
         // Complete and authentic: the script is written, started, and the program ends.
         QTRY_COMPARE_WITH_TIMEOUT(g_endings.load(), 1, 30000);
-        QCOMPARE(m_scripts.scripts, QStringList{QDir(m_work.path()).filePath(u"5update.sh"_s)});
-        QFile script(m_scripts.scripts[0]);
+        QCOMPARE(m_program.scripts.scripts, QStringList{QDir(m_work.path()).filePath(u"5update.sh"_s)});
+        QFile script(m_program.scripts.scripts[0]);
         QVERIFY(script.open(QIODevice::ReadOnly));
         QCOMPARE(script.readAll().toStdString(),
                  ReplacementShellScript(Updater::executableName().toStdString()));
         QFile download(m_work.filePath(u"ZADUZI5.exe.tmp"_s));
         QVERIFY(download.open(QIODevice::ReadOnly));
         QCOMPARE(download.readAll(), QByteArray::fromStdString(m_build));
-        QVERIFY(!m_state->downloader); // ExitCleanup ran
+        QVERIFY(!m_program.state->downloader); // ExitCleanup ran
     }
 
     void installsAfterTheWindowClosed()
@@ -167,13 +151,13 @@ private Q_SLOTS:
         startProgram();
         QPointer<UpdateWindow> window = openFromMenu();
         QVERIFY(window);
-        QTRY_VERIFY(m_state->downloader->bytesDone() > 0);
+        QTRY_VERIFY(m_program.state->downloader->bytesDone() > 0);
         QTest::mouseClick(control<QAbstractButton>(window, u"确定"_s), Qt::LeftButton); // "取消"
         QTRY_VERIFY(window.isNull());
-        QTRY_VERIFY(m_launcher->mainWindow().isVisible());
+        QTRY_VERIFY(m_program.launcher->mainWindow().isVisible());
         QCOMPARE(g_endings.load(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(g_endings.load(), 1, 30000);
-        QCOMPARE(m_scripts.scripts.size(), 1);
+        QCOMPARE(m_program.scripts.scripts.size(), 1);
     }
 
     void unverifiedOrIncompleteDownloadsAreNeverInstalled_data()
@@ -215,7 +199,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(control<Label>(window, u"标签_更新显示"_s)->text(), status,
                                   30000);
         QCOMPARE(g_endings.load(), 0);
-        QVERIFY(m_scripts.scripts.isEmpty());
+        QVERIFY(m_program.scripts.scripts.isEmpty());
         QVERIFY(!QFile::exists(m_work.filePath(u"5update.sh"_s)));
         QVERIFY(window->isVisible()); // the program keeps running
     }
@@ -233,8 +217,8 @@ private Q_SLOTS:
         QCOMPARE(line->text(), u"稍等一下，程序已更新了：%"_s);
         QCOMPARE(bar->value(), 0);
         QCOMPARE(window->findChild<QTimer*>(u"时钟"_s)->interval(), 1000);
-        QTRY_VERIFY(m_state->update_total_size.load() > 0);
-        QTRY_VERIFY(m_state->downloader->bytesDone() > 0);
+        QTRY_VERIFY(m_program.state->update_total_size.load() > 0);
+        QTRY_VERIFY(m_program.state->downloader->bytesDone() > 0);
         int previous = bar->value();
         for (int i = 0; i < 3; ++i) {
             window->UpdateProgressTick();
@@ -261,7 +245,7 @@ private Q_SLOTS:
         QCOMPARE(control<Label>(window, u"标签_更新显示"_s)->text(), u"正在进行更新，已完成%"_s);
 
         // A second opening during the transfer starts no second download.
-        m_launcher->openUpdate(false);
+        m_program.launcher->openUpdate(false);
         QTest::qWait(500);
         int downloads = 0;
         for (const auto& r : m_server->requests())
@@ -270,13 +254,13 @@ private Q_SLOTS:
         QCOMPARE(downloads, 1);
 
         // The page link opens the address with blanks around it removed.
-        QTRY_VERIFY(m_state->downloader->bytesDone() > 0); // the worker is done with the settings
+        QTRY_VERIFY(m_program.state->downloader->bytesDone() > 0); // the worker is done with the settings
         const std::string address = m_settings.update_download_address;
         m_settings.update_download_address = "  " + address + " ";
         auto* pageLink = control<Label>(window, u"透明标签2"_s);
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
                           pageLink->mapTo(window, pageLink->rect().center()));
-        QCOMPARE(m_shell.opened.first(), QString::fromStdString(address));
+        QCOMPARE(m_program.shell.opened.first(), QString::fromStdString(address));
         QTRY_VERIFY(window.isNull());
         QCOMPARE(g_endings.load(), 0);
     }
@@ -300,8 +284,8 @@ private Q_SLOTS:
         window->askOpenDownloadPage = [answer] { return answer; };
         window->close(); // as the keyboard's close command does
         QCOMPARE(g_endings.load(), 1);
-        QCOMPARE(m_shell.opened.size(), answer == 5 ? 1 : 0);
-        QVERIFY(m_scripts.scripts.isEmpty()); // nothing replaced
+        QCOMPARE(m_program.shell.opened.size(), answer == 5 ? 1 : 0);
+        QVERIFY(m_program.scripts.scripts.isEmpty()); // nothing replaced
     }
 };
 

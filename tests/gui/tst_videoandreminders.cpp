@@ -6,8 +6,7 @@
 #include "platform/codepage.h"
 #include "platform/controls.h"
 #include "platform/programexit.h"
-#include "recordingservices.h"
-#include "recordingshell.h"
+#include "programfixture.h"
 #include "testmain.h"
 #include "testsettings.h"
 #include "windows/mainwindow.h"
@@ -45,17 +44,11 @@ class TestVideoAndReminders final : public QObject
     Q_OBJECT
 
     BuildSettings m_settings;
-    RecordingShell m_shell;
     BrowserEngineLoader m_browser;
-    RecordingSound m_sound;
-    RecordingClipboard m_clipboard;
-    RecordingScripts m_scripts;
     QTemporaryDir m_dir;
-    std::unique_ptr<AppState> m_state;
-    std::unique_ptr<ProgramExit> m_exit;
-    std::unique_ptr<Launcher> m_launcher;
+    ProgramFixture m_program;
 
-    MainWindow& main() { return m_launcher->mainWindow(); }
+    MainWindow& main() { return m_program.launcher->mainWindow(); }
 
     VideoParseWindow* openVideoWindow()
     {
@@ -85,22 +78,16 @@ private Q_SLOTS:
 
     void init()
     {
-        m_shell.opened.clear();
-        m_clipboard.texts.clear();
-        m_state = std::make_unique<AppState>(m_settings);
-        m_exit = std::make_unique<ProgramExit>(&noEnd);
-        m_launcher = std::make_unique<Launcher>(
-            m_settings, *m_state, *m_exit,
-            PlatformServices{m_shell, m_browser, m_sound, m_clipboard, m_scripts,
-                             m_dir.filePath(u"Music configuration.ini"_s)});
-        m_launcher->start();
-        QVERIFY(QTest::qWaitForWindowExposed(&main()));
+        m_program.shell.opened.clear();
+        m_program.clipboard.texts.clear();
+        m_program.start(m_settings, m_browser,
+                        m_dir.filePath(u"Music configuration.ini"_s), &noEnd);
     }
 
     void cleanup()
     {
         deleteLeftoverWindows();
-        m_launcher.reset();
+        m_program.stop();
     }
 
     void openParsePage_data()
@@ -135,7 +122,7 @@ private Q_SLOTS:
         nodes->setCurrentIndex(node);
         edit->setText(text);
         QTest::mouseClick(window->findChild<SuperButton*>(u"query"_s), Qt::LeftButton);
-        QCOMPARE(m_shell.opened, opened);
+        QCOMPARE(m_program.shell.opened, opened);
     }
 
     void siteButtons_data()
@@ -161,7 +148,7 @@ private Q_SLOTS:
         QCOMPARE(b->text(), caption);
         QCOMPARE(b->geometry(), QRect(place, QSize(80, 40)));
         QTest::mouseClick(b, Qt::LeftButton);
-        QCOMPARE(m_shell.opened,
+        QCOMPARE(m_program.shell.opened,
                  QStringList{QString::fromStdString(m_settings.VideoSiteAddresses[std::size_t(index)])});
         QVERIFY(window->isVisible());
     }
@@ -178,7 +165,7 @@ private Q_SLOTS:
         QFETCH(QString, how);
         main().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&main()));
-        MenuWindow* menu = m_launcher->menuWindow(); // loaded at the first activation
+        MenuWindow* menu = m_program.launcher->menuWindow(); // loaded at the first activation
         QVERIFY(menu);
         QPointer<VideoParseWindow> window = openVideoWindow();
         QVERIFY(window);
@@ -271,15 +258,15 @@ private Q_SLOTS:
         QStringList openedWhileShown;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         answerBoxLater(this, 150, QMessageBox::Ok, [&] {
-            clipboardWhileShown = m_clipboard.texts;
-            openedWhileShown = m_shell.opened;
+            clipboardWhileShown = m_program.clipboard.texts;
+            openedWhileShown = m_program.shell.opened;
             icon = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())->icon();
         });
         QTest::mouseClick(main().findChild<SuperButton*>(u"me1"_s), Qt::LeftButton);
         QCOMPARE(clipboardWhileShown, QStringList{u"设计"_s});
         QVERIFY(openedWhileShown.isEmpty());
         QCOMPARE(icon, QMessageBox::Information);
-        QCOMPARE(m_shell.opened, QStringList{u"http://search.example"_s});
+        QCOMPARE(m_program.shell.opened, QStringList{u"http://search.example"_s});
     }
 
     void filterRules_data()
