@@ -14,3 +14,11 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     endif()
 endif()
 set(CMAKE_CXX_EXTENSIONS OFF)
+
+# Sanitizer builds are presets, not separate code: "address,undefined" or "thread".
+set(KIVO_SANITIZE "" CACHE STRING "Sanitizers to build with (address,undefined or thread)")
+if(KIVO_SANITIZE)
+    target_compile_options(kivo_common INTERFACE -fsanitize=${KIVO_SANITIZE}
+        -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(kivo_common INTERFACE -fsanitize=${KIVO_SANITIZE})
+endif()

@@ -27,6 +27,11 @@ for target in build/fuzz/bin/fuzz_*; do
     rm -rf "$scratch"
 done
 
+# The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+if [ -n "${CI:-}" ] || [ -n "${KIVO_SANITIZE_TOO:-}" ]; then
+    scripts/sanitize.sh asan
+fi
+
 . scripts/env.sh
 exec xvfb-run -a -s "-screen 0 1280x1024x24" \
     dbus-run-session -- ctest --preset "$preset" "$@"

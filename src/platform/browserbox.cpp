@@ -24,6 +24,9 @@ QString moduleFileName()
 
 } // namespace
 
+BrowserEngineLoader::BrowserEngineLoader() = default;
+BrowserEngineLoader::~BrowserEngineLoader() = default;
+
 BrowserEngine* BrowserEngineLoader::engine()
 {
     if (m_tried)
@@ -37,17 +40,17 @@ BrowserEngine* BrowserEngineLoader::engine()
     for (const QString& path : candidates) {
         if (!QFileInfo::exists(path))
             continue;
-        // The loader is deliberately leaked: the engine must outlive every
-        // view, and unloading Chromium is not supported.
-        auto* loader = new QPluginLoader(path);
-        QObject* instance = loader->instance();
+        // The module is never unloaded (Chromium does not support it): a
+        // QPluginLoader leaves its library loaded when it goes.
+        m_plugin = std::make_unique<QPluginLoader>(path);
+        QObject* instance = m_plugin->instance();
         if (auto* e = qobject_cast<BrowserEngine*>(instance)) {
             m_engine = e;
             if (m_downloads)
                 m_engine->setDownloadHandler(m_downloads);
             return m_engine;
         }
-        m_error = loader->errorString();
+        m_error = m_plugin->errorString();
     }
     if (m_error.isEmpty())
         m_error = u"browser engine module not found"_s;

@@ -5,6 +5,10 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <memory>
+
+class QPluginLoader;
+
 #include "browserengine.h"
 
 // Finds and loads the browser-engine module once, on first demand.
@@ -12,7 +16,8 @@ class BrowserEngineLoader final
 {
     Q_DISABLE_COPY_MOVE(BrowserEngineLoader)
 public:
-    BrowserEngineLoader() = default;
+    BrowserEngineLoader();
+    ~BrowserEngineLoader();
     // Looks beside the running program, then in ../lib/kivo-launcher.
     BrowserEngine* engine();
     bool isLoaded() const { return m_engine != nullptr; }
@@ -21,6 +26,7 @@ public:
     QString errorString() const { return m_error; }
 
 private:
+    std::unique_ptr<QPluginLoader> m_plugin;
     BrowserEngine* m_engine = nullptr;
     DownloadHandler m_downloads;
     bool m_tried = false;
