@@ -145,9 +145,14 @@ void UpdateWindow::onUpdateClicked()
     m_controls.get<Label>(u"标签_更新显示"_s)->setText(u"正在进行更新，已完成%"_s);
 }
 
-void UpdateWindow::onDownloadPagePressed()
+void UpdateWindow::openDownloadPage()
 {
     OpenInBrowser(m_shell, QString::fromStdString(m_settings.update_download_address).trimmed());
+}
+
+void UpdateWindow::onDownloadPagePressed()
+{
+    openDownloadPage();
     closeByOwnButton();
 }
 
@@ -166,6 +171,6 @@ void UpdateWindow::closeEvent(QCloseEvent* e)
     // A close request from outside the window's own buttons.
     e->ignore();
     if (askOpenDownloadPage() == 5)
-        OpenInBrowser(m_shell, QString::fromStdString(m_settings.update_download_address).trimmed());
+        openDownloadPage();
     m_exit.endProgram();
 }

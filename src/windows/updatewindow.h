@@ -33,6 +33,8 @@ protected:
 private:
     void onUpdateClicked();
     void onDownloadPagePressed();
+    // update_download_address, blanks around it removed, in the default browser.
+    void openDownloadPage();
     void closeByOwnButton();
 
     const BuildSettings& m_settings;

@@ -78,6 +78,16 @@ class TestDownloads final : public QObject
         QTest::mouseClick(b, Qt::LeftButton);
     }
 
+    // Presses the icon and returns the transfer dialogue it leads to.
+    DownloadDialog* pressForDialog(const QString& button)
+    {
+        QSignalSpy opened(&m_downloads, &Downloads::dialogOpened);
+        press(button);
+        if (!QTest::qWaitFor([&] { return opened.count() >= 1; }, 60000))
+            return nullptr;
+        return opened.first().first().value<DownloadDialog*>();
+    }
+
     // Saves every offer into the test folder under its suggested name.
     void saveIntoFolder()
     {
@@ -136,16 +146,12 @@ private Q_SLOTS:
         openWindow(pointedAt(m_files.baseAddress()));
         showPage(page);
         saveIntoFolder();
-        QSignalSpy opened(&m_downloads, &Downloads::dialogOpened);
-        press(button);
-
-        QTRY_VERIFY_WITH_TIMEOUT(opened.count() == 1, 60000);
+        DownloadDialog* dialog = pressForDialog(button);
+        QVERIFY(dialog);
         const CatalogueEntry* e = FindCatalogueEntry(button.toStdString());
         const QString name = QString::fromStdString(CatalogueFileName(*e));
         QCOMPARE(m_saveDialog.suggested.size(), 1);
         QCOMPARE(QFileInfo(m_saveDialog.suggested[0]).fileName(), name);
-
-        auto* dialog = opened.first().first().value<DownloadDialog*>();
         QTRY_COMPARE_WITH_TIMEOUT(dialog->outcome(), DownloadDialog::Outcome::Completed, 60000);
         const QString saved = QDir(m_folder->path()).filePath(name);
         const std::string served = DemoPayload(e->path.substr(0, e->path.find('?')));
@@ -197,15 +203,13 @@ private Q_SLOTS:
         openWindow(pointedAt(m_broken.baseAddress()));
         showPage(2);
         saveIntoFolder();
-        QSignalSpy opened(&m_downloads, &Downloads::dialogOpened);
-        press(u"Office2019"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(opened.count() == 1, 60000);
-        auto* dialog = opened.first().first().value<DownloadDialog*>();
+        DownloadDialog* dialog = pressForDialog(u"Office2019"_s);
+        QVERIFY(dialog);
         QTRY_COMPARE_WITH_TIMEOUT(dialog->outcome(), DownloadDialog::Outcome::Failed, 60000);
         QVERIFY2(dialog->statusText().startsWith(u"下载失败"_s), qPrintable(dialog->statusText()));
         // The engine's retries of the broken transfer asked no second question.
         QCOMPARE(m_saveDialog.suggested.size(), 1);
-        QCOMPARE(opened.count(), 1);
+        QCOMPARE(m_dialogs.size(), 1);
         const QString saved = QDir(m_folder->path()).filePath(u"Microsoft Office 2019.zip"_s);
         QVERIFY(!QFile::exists(saved));
         QTRY_VERIFY(!QFile::exists(DownloadDialog::partPath(saved)));
@@ -217,10 +221,8 @@ private Q_SLOTS:
         showPage(2);
         const QString missing = QDir(m_folder->path()).filePath(u"gone/Microsoft Office 2010.zip"_s);
         m_saveDialog.answer = [&](const QString&) { return missing; };
-        QSignalSpy opened(&m_downloads, &Downloads::dialogOpened);
-        press(u"Office2010"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(opened.count() == 1, 60000);
-        auto* dialog = opened.first().first().value<DownloadDialog*>();
+        DownloadDialog* dialog = pressForDialog(u"Office2010"_s);
+        QVERIFY(dialog);
         QCOMPARE(dialog->outcome(), DownloadDialog::Outcome::Failed);
         QVERIFY(dialog->statusText().contains(u"无法写入"_s));
         QVERIFY(!QFile::exists(missing));
@@ -228,8 +230,8 @@ private Q_SLOTS:
 
     void cancellingTheTransferRemovesThePart()
     {
-        // The broken server's file never completes, so it is still running
-        // when the user cancels.
+        // A server that stalls after a first block: the transfer is still
+        // running when the user cancels.
         DemoServer slow;
         const CatalogueEntry* office = FindCatalogueEntry("Office2019");
         slow.addStallingPage(office->path.c_str(), std::string(4096, 'x'),
@@ -238,10 +240,8 @@ private Q_SLOTS:
         openWindow(pointedAt(slow.baseAddress()));
         showPage(2);
         saveIntoFolder();
-        QSignalSpy opened(&m_downloads, &Downloads::dialogOpened);
-        press(u"Office2019"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(opened.count() == 1, 60000);
-        auto* dialog = opened.first().first().value<DownloadDialog*>();
+        DownloadDialog* dialog = pressForDialog(u"Office2019"_s);
+        QVERIFY(dialog);
         QCOMPARE(dialog->outcome(), DownloadDialog::Outcome::Running);
         QTest::mouseClick(dialog->findChild<QPushButton*>(u"cancel"_s), Qt::LeftButton);
         QCOMPARE(dialog->outcome(), DownloadDialog::Outcome::Cancelled);
