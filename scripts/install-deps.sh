@@ -12,8 +12,8 @@ packages=(
     libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev libcurl4-openssl-dev libsodium-dev
     # fonts for the Chinese texts, and a headless display for tests
     fonts-wqy-microhei xvfb xauth dbus-daemon
-    # drives the real program from outside in one test
-    xdotool
+    # drive and watch the real program from outside in the end-to-end tests
+    xdotool procps
 )
 
 missing=()
