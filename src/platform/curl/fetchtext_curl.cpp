@@ -2,21 +2,16 @@
 
 #include "net/fetchtext.h"
 
+#include "curlglobal.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <mutex>
 
 namespace {
 
 constexpr long ReadBlock = 2048;
 constexpr const char* UserAgent = "rada.viz";
-
-void initialiseCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 using Clock = std::chrono::steady_clock;
 

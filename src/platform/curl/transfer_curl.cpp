@@ -3,6 +3,8 @@
 
 #include "platform/transfer.h"
 
+#include "curlglobal.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -18,12 +20,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void initialiseCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // What the probe learned of the remote file.
 struct Probe
