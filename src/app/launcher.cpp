@@ -71,11 +71,15 @@ void Launcher::RestoreMainWindow()
     m_main->activateWindow();
 }
 
-void Launcher::showAuxiliary(QWidget* window)
+void Launcher::showAuxiliary(FramelessWindow* window)
 {
     connect(window, &QObject::destroyed, this, &Launcher::RestoreMainWindow);
-    if (auto* frameless = qobject_cast<FramelessWindow*>(window))
-        frameless->centreOnScreen();
+    showCentred(window);
+}
+
+void Launcher::showCentred(FramelessWindow* window)
+{
+    window->centreOnScreen();
     window->show();
     window->activateWindow();
 }
@@ -101,9 +105,7 @@ void Launcher::openSettings()
     auto* settings = new SettingsWindow(*m_music, m_services.clipboard);
     connect(settings, &QObject::destroyed, this, [this] { m_main->setEnabled(true); });
     connect(settings, &SettingsWindow::updateRequested, this, [this] { openUpdate(false); });
-    settings->centreOnScreen();
-    settings->show();
-    settings->activateWindow();
+    showCentred(settings);
     m_main->setEnabled(false);
 }
 

@@ -13,6 +13,7 @@
 class BrowserEngineLoader;
 class Clipboard;
 class CloseConfirmWindow;
+class FramelessWindow;
 class MainWindow;
 class MenuWindow;
 class Music;
@@ -70,7 +71,8 @@ public:
 private:
     void loadMenuWindow();
     // Shows a newly loaded window centred; it brings MainWindow back when it goes.
-    void showAuxiliary(QWidget* window);
+    void showAuxiliary(FramelessWindow* window);
+    void showCentred(FramelessWindow* window);
 
     const BuildSettings& m_settings;
     AppState& m_state;
