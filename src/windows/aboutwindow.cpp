@@ -1,5 +1,7 @@
 #include "aboutwindow.h"
 
+#include "windows/windowlook.h"
+
 #include "platform/browserbox.h"
 #include "platform/controls.h"
 #include "platform/shell.h"
@@ -8,11 +10,11 @@
 
 namespace {
 
-constexpr FontSpec YaHei{"微软雅黑", 12};
+using namespace look;
+
 constexpr QRgb Link = qRgb(50, 200, 100);
 constexpr QRgb LinkHover = qRgb(38, 170, 71);
 constexpr QRgb LinkPressed = qRgb(111, 223, 139);
-constexpr QRgb White = qRgb(255, 255, 255);
 constexpr QRgb Line = qRgb(210, 210, 210);
 
 const ControlSpec kLayout[] = {
@@ -23,7 +25,7 @@ const ControlSpec kLayout[] = {
      .text = "关务", .font = YaHei, .textColour = qRgb(80, 80, 80), .disabled = true},
     {.name = "关闭", .kind = ControlKind::SuperButton, .x = 430, .y = 4, .w = 26, .h = 26,
      .text = "×", .font = {"微软雅黑", 16}, .textColour = qRgb(120, 120, 120),
-     .hover = qRgb(232, 17, 35), .pressed = qRgb(200, 12, 28)},
+     .hover = CloseHover, .pressed = ClosePressed},
     {.name = "图片框_logo", .kind = ControlKind::PictureBox, .x = 125, .y = 75, .w = 80, .h = 80},
     {.name = "标签2", .kind = ControlKind::TransparentLabel, .x = 204, .y = 121, .w = 150,
      .h = 24, .text = "版本：1.0.1", .font = YaHei, .textColour = qRgb(80, 80, 80),

@@ -1,5 +1,7 @@
 #include "closeconfirmwindow.h"
 
+#include "windows/windowlook.h"
+
 #include "platform/controls.h"
 
 #include <QAbstractButton>
@@ -7,9 +9,8 @@
 
 namespace {
 
-constexpr FontSpec YaHei{"微软雅黑", 12};
-constexpr QRgb Green = qRgb(50, 200, 100);
-constexpr QRgb White = qRgb(255, 255, 255);
+using namespace look;
+
 
 const ControlSpec kLayout[] = {
     {.name = "dt", .kind = ControlKind::Label, .w = 300, .h = 150, .fill = White,
@@ -25,7 +26,7 @@ const ControlSpec kLayout[] = {
      .fill = Green},
     {.name = "确定", .kind = ControlKind::SuperButton, .parent = "图片框6", .x = 1, .y = 1,
      .w = 73, .h = 26, .text = "确定", .font = YaHei, .fill = Green, .textColour = White,
-     .hover = qRgb(70, 214, 120), .pressed = qRgb(38, 170, 71)},
+     .hover = GreenHover, .pressed = GreenPressed},
     {.name = "图片框1", .kind = ControlKind::PictureBox, .x = 220, .y = 115, .w = 75, .h = 28,
      .fill = qRgb(200, 200, 200)},
     {.name = "取消", .kind = ControlKind::SuperButton, .parent = "图片框1", .x = 1, .y = 1,

@@ -1,5 +1,7 @@
 #include "feedbackwindow.h"
 
+#include "windows/windowlook.h"
+
 #include "platform/controls.h"
 
 #include <QAbstractButton>
@@ -8,9 +10,8 @@
 
 namespace {
 
-constexpr FontSpec YaHei{"微软雅黑", 12};
-constexpr QRgb White = qRgb(255, 255, 255);
-constexpr QRgb Green = qRgb(50, 200, 100);
+using namespace look;
+
 
 // Places are the window's; the edit box and the button sit inside their
 // frames, so theirs are converted to the frame's.
@@ -39,7 +40,7 @@ const ControlSpec kLayout[] = {
      .fill = Green},
     {.name = "提交", .kind = ControlKind::SuperButton, .parent = "图片框6", .x = 1, .y = 1,
      .w = 78, .h = 26, .text = "提交反馈", .font = YaHei, .fill = Green, .textColour = White,
-     .hover = qRgb(70, 214, 120), .pressed = qRgb(38, 170, 71)},
+     .hover = GreenHover, .pressed = GreenPressed},
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "mainwindow.h"
 
+#include "windows/windowlook.h"
+
 #include "app/siteaddresses.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/packageicons.h"
@@ -15,11 +17,8 @@
 
 namespace {
 
-constexpr FontSpec YaHei{"微软雅黑", 12};
-constexpr QRgb TitleGreen = qRgb(50, 200, 100);
-constexpr QRgb TitleHover = qRgb(70, 214, 120);
-constexpr QRgb TitlePressed = qRgb(38, 170, 71);
-constexpr QRgb White = qRgb(255, 255, 255);
+using namespace look;
+
 
 // Rows above the category links.
 const ControlSpec kTitleRows[] = {
@@ -27,25 +26,25 @@ const ControlSpec kTitleRows[] = {
     {.name = "外形框1", .kind = ControlKind::ShapeBox, .x = 1, .y = 1, .w = 948, .h = 648,
      .fill = White, .outline = qRgb(192, 192, 192)},
     {.name = "外形框2", .kind = ControlKind::ShapeBox, .parent = "外形框1", .w = 950, .h = 35,
-     .fill = TitleGreen},
+     .fill = Green},
     {.name = "标签", .kind = ControlKind::TransparentLabel, .parent = "外形框2", .x = 8, .y = 6,
      .w = 180, .h = 24, .text = "设计师UI软件Kivo-拒绝Zelta版", .font = YaHei,
      .textColour = White, .disabled = true},
     {.name = "背景音乐", .kind = ControlKind::BrowserBox, .parent = "外形框2", .x = 208, .y = 8,
      .w = 32, .h = 24, .invisible = true},
     {.name = "菜单", .kind = ControlKind::SuperButton, .parent = "外形框2", .x = 749, .y = -1,
-     .w = 50, .h = 35, .text = "设置", .font = YaHei, .textColour = White, .hover = TitleHover,
-     .pressed = TitlePressed, .hint = "设置"},
+     .w = 50, .h = 35, .text = "设置", .font = YaHei, .textColour = White, .hover = GreenHover,
+     .pressed = GreenPressed, .hint = "设置"},
     {.name = "最小化", .kind = ControlKind::SuperButton, .parent = "外形框2", .x = 799, .y = -1,
      .w = 50, .h = 35, .text = "─", .font = {"新宋体", 12}, .textColour = White,
-     .hover = TitleHover, .pressed = TitlePressed, .hint = "最小化"},
+     .hover = GreenHover, .pressed = GreenPressed, .hint = "最小化"},
     {.name = "关闭1", .kind = ControlKind::SuperButton, .parent = "外形框2", .x = 849, .y = -1,
      .w = 50, .h = 35, .text = "□", .font = {"宋体", 12}, .textColour = White,
-     .hover = TitleHover, .pressed = TitlePressed, .hint = "最大化"},
+     .hover = GreenHover, .pressed = GreenPressed, .hint = "最大化"},
     {.name = "关闭", .kind = ControlKind::SuperButton, .parent = "外形框2", .x = 899, .y = -1,
      .w = 50, .h = 35, .text = "×", .font = {"微软雅黑", 18}, .textColour = White,
-     .hover = qRgb(232, 17, 35),
-     .pressed = qRgb(200, 12, 28), .hint = "关闭"},
+     .hover = CloseHover,
+     .pressed = ClosePressed, .hint = "关闭"},
     {.name = "透明_1", .kind = ControlKind::TransparentLabel, .parent = "外形框2", .x = 850,
      .y = -1, .w = 50, .h = 35},
     {.name = "透明_", .kind = ControlKind::TransparentLabel, .parent = "外形框2", .x = 880,
@@ -65,7 +64,7 @@ const ControlSpec kBodyRows[] = {
      .w = 940, .h = 570},
     {.name = "确定", .kind = ControlKind::SuperButton, .parent = "外形框1", .x = 767, .y = 617,
      .w = 176, .h = 26, .text = " 让心情不在Zelta，为软件而生！", .font = YaHei,
-     .fill = White, .textColour = TitleGreen, .hover = qRgb(240, 250, 243),
+     .fill = White, .textColour = Green, .hover = qRgb(240, 250, 243),
      .pressed = qRgb(220, 244, 228)},
     {.name = "超文本浏览框1", .kind = ControlKind::BrowserBox, .parent = "选择夹1/1", .x = 963,
      .y = 300, .w = 80, .h = 72},

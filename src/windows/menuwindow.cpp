@@ -1,13 +1,14 @@
 #include "menuwindow.h"
 
+#include "windows/windowlook.h"
+
 #include <QAbstractButton>
 #include <QCloseEvent>
 
 namespace {
 
-constexpr FontSpec YaHei{"微软雅黑", 12};
-constexpr QRgb Hover = qRgb(234, 248, 238);
-constexpr QRgb Pressed = qRgb(210, 240, 220);
+using namespace look;
+
 constexpr QRgb Line = qRgb(225, 225, 225);
 
 // Each entry is its word and 20 blanks, so that the word sits at the left.
@@ -17,19 +18,19 @@ const ControlSpec kLayout[] = {
     {.name = "图片框1", .kind = ControlKind::PictureBox, .x = 1, .y = 1, .w = 138, .h = 122,
      .fill = qRgb(255, 255, 255)},
     {.name = "超级按钮1", .kind = ControlKind::SuperButton, .parent = "图片框1", .w = 138,
-     .h = 30, .text = "设置                    ", .font = YaHei, .hover = Hover,
-     .pressed = Pressed},
+     .h = 30, .text = "设置                    ", .font = YaHei, .hover = EntryHover,
+     .pressed = EntryPressed},
     {.name = "fg", .kind = ControlKind::Label, .parent = "图片框1", .y = 30, .w = 138, .h = 1,
      .fill = Line},
     {.name = "超级按钮2", .kind = ControlKind::SuperButton, .parent = "图片框1", .y = 31,
-     .w = 138, .h = 30, .text = "更新                    ", .font = YaHei, .hover = Hover,
-     .pressed = Pressed},
+     .w = 138, .h = 30, .text = "更新                    ", .font = YaHei, .hover = EntryHover,
+     .pressed = EntryPressed},
     {.name = "超级按钮3", .kind = ControlKind::SuperButton, .parent = "图片框1", .y = 61,
-     .w = 138, .h = 30, .text = "反馈                    ", .font = YaHei, .hover = Hover,
-     .pressed = Pressed},
+     .w = 138, .h = 30, .text = "反馈                    ", .font = YaHei, .hover = EntryHover,
+     .pressed = EntryPressed},
     {.name = "超级按钮4", .kind = ControlKind::SuperButton, .parent = "图片框1", .y = 91,
-     .w = 138, .h = 30, .text = "关于                    ", .font = YaHei, .hover = Hover,
-     .pressed = Pressed},
+     .w = 138, .h = 30, .text = "关于                    ", .font = YaHei, .hover = EntryHover,
+     .pressed = EntryPressed},
     {.name = "fg2", .kind = ControlKind::Label, .parent = "图片框1", .y = 121, .w = 138, .h = 1,
      .fill = Line},
 };

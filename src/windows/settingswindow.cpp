@@ -1,5 +1,7 @@
 #include "settingswindow.h"
 
+#include "windows/windowlook.h"
+
 #include "music/music.h"
 #include "platform/clipboard.h"
 #include "platform/eventpump.h"
@@ -11,12 +13,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr FontSpec YaHei{"微软雅黑", 12};
-constexpr QRgb White = qRgb(255, 255, 255);
+using namespace look;
+
 constexpr QRgb Frame = qRgb(210, 210, 210);
-constexpr QRgb Green = qRgb(50, 200, 100);
-constexpr QRgb Hover = qRgb(234, 248, 238);
-constexpr QRgb Pressed = qRgb(210, 240, 220);
 
 // Places inside 图片框1 (at 1,30 in the window) are the window's places
 // less (1, 30). Frames come before the buttons they surround.
@@ -26,8 +25,8 @@ const ControlSpec kLayout[] = {
     {.name = "标签", .kind = ControlKind::TransparentLabel, .x = 16, .y = 5, .w = 96, .h = 24,
      .text = "设置", .font = YaHei, .textColour = qRgb(80, 80, 80), .disabled = true},
     {.name = "关闭", .kind = ControlKind::SuperButton, .x = 370, .w = 30, .h = 30, .text = "×",
-     .font = {"微软雅黑", 16}, .textColour = qRgb(120, 120, 120), .hover = qRgb(232, 17, 35),
-     .pressed = qRgb(200, 12, 28)},
+     .font = {"微软雅黑", 16}, .textColour = qRgb(120, 120, 120), .hover = CloseHover,
+     .pressed = ClosePressed},
     {.name = "图片框1", .kind = ControlKind::PictureBox, .x = 1, .y = 30, .w = 398, .h = 369,
      .fill = White},
     {.name = "标签a", .kind = ControlKind::TransparentLabel, .parent = "图片框1", .x = 15,
@@ -41,16 +40,16 @@ const ControlSpec kLayout[] = {
     {.name = "dta3", .kind = ControlKind::Label, .parent = "图片框1", .x = 295, .y = 64, .w = 80,
      .h = 30, .outline = Frame},
     {.name = "关闭音乐", .kind = ControlKind::SuperButton, .parent = "图片框1", .x = 26, .y = 65,
-     .w = 78, .h = 28, .text = "关闭音乐", .font = YaHei, .hover = Hover, .pressed = Pressed},
+     .w = 78, .h = 28, .text = "关闭音乐", .font = YaHei, .hover = EntryHover, .pressed = EntryPressed},
     {.name = "开启音乐", .kind = ControlKind::SuperButton, .parent = "图片框1", .x = 116,
-     .y = 65, .w = 78, .h = 28, .text = "开启音乐", .font = YaHei, .hover = Hover,
-     .pressed = Pressed},
+     .y = 65, .w = 78, .h = 28, .text = "开启音乐", .font = YaHei, .hover = EntryHover,
+     .pressed = EntryPressed},
     {.name = "更换音乐", .kind = ControlKind::SuperButton, .parent = "图片框1", .x = 206,
-     .y = 65, .w = 78, .h = 28, .text = "更换音乐", .font = YaHei, .hover = Hover,
-     .pressed = Pressed},
+     .y = 65, .w = 78, .h = 28, .text = "更换音乐", .font = YaHei, .hover = EntryHover,
+     .pressed = EntryPressed},
     {.name = "复制音乐", .kind = ControlKind::SuperButton, .parent = "图片框1", .x = 296,
-     .y = 65, .w = 78, .h = 28, .text = "复制音乐", .font = YaHei, .hover = Hover,
-     .pressed = Pressed},
+     .y = 65, .w = 78, .h = 28, .text = "复制音乐", .font = YaHei, .hover = EntryHover,
+     .pressed = EntryPressed},
     {.name = "标签a1", .kind = ControlKind::TransparentLabel, .parent = "图片框1", .x = 15,
      .y = 115, .w = 80, .h = 20, .text = "系统设置", .font = YaHei, .disabled = true},
     {.name = "dta4", .kind = ControlKind::Label, .parent = "图片框1", .x = 25, .y = 155,
@@ -60,13 +59,13 @@ const ControlSpec kLayout[] = {
     {.name = "dta6", .kind = ControlKind::Label, .parent = "图片框1", .x = 245, .y = 155,
      .w = 120, .h = 30, .outline = Frame},
     {.name = "修复工具", .kind = ControlKind::SuperButton, .parent = "图片框1", .x = 26,
-     .y = 156, .w = 118, .h = 28, .text = "启动修复工具", .font = YaHei, .hover = Hover,
-     .pressed = Pressed},
+     .y = 156, .w = 118, .h = 28, .text = "启动修复工具", .font = YaHei, .hover = EntryHover,
+     .pressed = EntryPressed},
     {.name = "更新", .kind = ControlKind::SuperButton, .parent = "图片框1", .x = 156, .y = 156,
-     .w = 78, .h = 28, .text = "检测更新", .font = YaHei, .hover = Hover, .pressed = Pressed},
+     .w = 78, .h = 28, .text = "检测更新", .font = YaHei, .hover = EntryHover, .pressed = EntryPressed},
     {.name = "图标创建", .kind = ControlKind::SuperButton, .parent = "图片框1", .x = 246,
-     .y = 156, .w = 118, .h = 28, .text = "创建桌面图标", .font = YaHei, .hover = Hover,
-     .pressed = Pressed},
+     .y = 156, .w = 118, .h = 28, .text = "创建桌面图标", .font = YaHei, .hover = EntryHover,
+     .pressed = EntryPressed},
     {.name = "标签a2", .kind = ControlKind::TransparentLabel, .parent = "图片框1", .x = 32,
      .y = 248, .w = 327, .h = 20, .text = "更多设置待添加。", .font = YaHei,
      .textColour = qRgb(130, 130, 130), .disabled = true},
@@ -75,13 +74,13 @@ const ControlSpec kLayout[] = {
     {.name = "图片框2", .kind = ControlKind::PictureBox, .parent = "图片框1", .x = 8, .y = 332,
      .w = 100, .h = 30, .fill = Frame},
     {.name = "恢复默认", .kind = ControlKind::SuperButton, .parent = "图片框2", .x = 1, .y = 1,
-     .w = 98, .h = 28, .text = "恢复默认设置", .font = YaHei, .fill = White, .hover = Hover,
-     .pressed = Pressed},
+     .w = 98, .h = 28, .text = "恢复默认设置", .font = YaHei, .fill = White, .hover = EntryHover,
+     .pressed = EntryPressed},
     {.name = "图片框3", .kind = ControlKind::PictureBox, .parent = "图片框1", .x = 328,
      .y = 332, .w = 60, .h = 30, .fill = Green},
     {.name = "确定", .kind = ControlKind::SuperButton, .parent = "图片框3", .x = 1, .y = 1,
      .w = 58, .h = 28, .text = "确认", .font = YaHei, .fill = Green, .textColour = White,
-     .hover = qRgb(70, 214, 120), .pressed = qRgb(38, 170, 71)},
+     .hover = GreenHover, .pressed = GreenPressed},
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "updatewindow.h"
 
+#include "windows/windowlook.h"
+
 #include "net/background.h"
 #include "platform/controls.h"
 #include "platform/programexit.h"
@@ -19,9 +21,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr FontSpec YaHei{"微软雅黑", 12};
-constexpr QRgb White = qRgb(255, 255, 255);
-constexpr QRgb Green = qRgb(50, 200, 100);
+using namespace look;
+
 constexpr QRgb Soft = qRgb(232, 248, 237);
 
 const ControlSpec kLayout[] = {
@@ -30,8 +31,8 @@ const ControlSpec kLayout[] = {
     {.name = "标签", .kind = ControlKind::TransparentLabel, .x = 8, .y = 5, .w = 180, .h = 20,
      .text = "更新检查", .font = YaHei, .textColour = qRgb(80, 80, 80)},
     {.name = "关闭", .kind = ControlKind::SuperButton, .x = 470, .w = 30, .h = 30, .text = "×",
-     .font = {"微软雅黑", 16}, .textColour = qRgb(120, 120, 120), .hover = qRgb(232, 17, 35),
-     .pressed = qRgb(200, 12, 28)},
+     .font = {"微软雅黑", 16}, .textColour = qRgb(120, 120, 120), .hover = CloseHover,
+     .pressed = ClosePressed},
     {.name = "图片框1", .kind = ControlKind::PictureBox, .x = 1, .y = 30, .w = 498, .h = 219,
      .fill = White},
     {.name = "更新文本", .kind = ControlKind::MultiLineEditBox, .parent = "图片框1", .x = 56,
@@ -66,7 +67,7 @@ const ControlSpec kLayout[] = {
      .w = 80, .h = 30, .fill = Green},
     {.name = "更新5", .kind = ControlKind::SuperButton, .parent = "图片框1", .x = 199, .y = 178,
      .w = 76, .h = 26, .text = "更新", .font = YaHei, .fill = Green, .textColour = White,
-     .hover = qRgb(70, 214, 120), .pressed = qRgb(38, 170, 71)},
+     .hover = GreenHover, .pressed = GreenPressed},
     {.name = "图片框8", .kind = ControlKind::PictureBox, .parent = "图片框1", .x = 295, .y = 182,
      .w = 50, .h = 24, .fill = qRgb(200, 200, 200)},
     {.name = "确定", .kind = ControlKind::SuperButton, .parent = "图片框8", .x = 1, .y = 1, .w = 48,

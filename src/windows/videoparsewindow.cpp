@@ -1,5 +1,7 @@
 #include "videoparsewindow.h"
 
+#include "windows/windowlook.h"
+
 #include "platform/controls.h"
 #include "platform/shell.h"
 
@@ -16,7 +18,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr FontSpec YaHei{"微软雅黑", 12};
+using namespace look;
+
 
 struct SiteButton
 {
@@ -85,7 +88,7 @@ const ControlSpec kLayout[] = {
     {.name = "btn_close1", .kind = ControlKind::SuperButton, .x = 350, .w = 32, .h = 30,
      .hover = qRgb(235, 235, 235), .pressed = qRgb(220, 220, 220)},
     {.name = "btn_close", .kind = ControlKind::SuperButton, .x = 380, .w = 32, .h = 30,
-     .hover = qRgb(232, 17, 35), .pressed = qRgb(200, 12, 28)},
+     .hover = CloseHover, .pressed = ClosePressed},
 };
 
 } // namespace
