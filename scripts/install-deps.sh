@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages needed to build, run and test Kivo launcher.
 # Does nothing when they are all present. Uses sudo when not run as root.
+# Further package names given as arguments are installed too.
 set -euo pipefail
 
 packages=(
@@ -14,7 +15,10 @@ packages=(
     fonts-wqy-microhei xvfb xauth dbus-daemon
     # drive and watch the real program from outside in the end-to-end tests
     xdotool procps
+    # build the Debian package and check its desktop entry and AppStream data
+    dpkg-dev desktop-file-utils appstream
 )
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #include "browserbox.h"
 
 #include "browserengine.h"
+#include "environment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,6 +43,7 @@ BrowserEngine* BrowserEngineLoader::engine()
             continue;
         // The module is never unloaded (Chromium does not support it): a
         // QPluginLoader leaves its library loaded when it goes.
+        prepareSharedGraphicsContext();
         m_plugin = std::make_unique<QPluginLoader>(path);
         QObject* instance = m_plugin->instance();
         if (auto* e = qobject_cast<BrowserEngine*>(instance)) {

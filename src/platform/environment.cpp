@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QFont>
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
 
 #if !defined(Q_OS_WIN)
 #include <unistd.h>
@@ -9,17 +12,31 @@
 
 using namespace Qt::StringLiterals;
 
+// Exported by Qt GUI for the engine's own use; not in its public headers.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+
 void prepareBrowserEngineEnvironment()
 {
-    // The engine is loaded from a module later on; it shares its GL context
-    // with the application, which must be set up before the application.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 #if !defined(Q_OS_WIN)
     // Chromium refuses to run as root with its sandbox on. Only then is it
     // switched off; a normal user keeps the sandbox.
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 #endif
+}
+
+void prepareSharedGraphicsContext()
+{
+    // What the application would make at its start with
+    // Qt::AA_ShareOpenGLContexts set, made only now: creating a GL context
+    // loads the system's GL driver, tens of MB that a program which never
+    // navigates should not carry.
+    if (QOpenGLContext::globalShareContext())
+        return;
+    auto* context = new QOpenGLContext(qApp);
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    context->create();
+    qt_gl_set_global_share_context(context);
 }
 
 void installFontSubstitutions()

@@ -1,9 +1,12 @@
 #pragma once
 
-// Process-wide preparations that must happen before the application object
-// exists: the browser engine's needs, and fonts for the Windows font names
-// our windows use.
+// Process-wide preparations for the browser engine that must happen before
+// the application object exists.
 void prepareBrowserEngineEnvironment();
+
+// The GL context the browser engine shares with the application. Made when
+// the engine is first loaded rather than at start-up.
+void prepareSharedGraphicsContext();
 
 // "微软雅黑", "宋体" and "新宋体" resolve to an installed CJK font.
 void installFontSubstitutions();

@@ -5,6 +5,7 @@
 #include "testmain.h"
 
 #include <QFile>
+#include <QOpenGLContext>
 #include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
@@ -12,12 +13,17 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool webEngineMapped()
+bool mapped(const char* library)
 {
     QFile maps(u"/proc/self/maps"_s);
     if (!maps.open(QIODevice::ReadOnly))
         qFatal("cannot read /proc/self/maps");
-    return maps.readAll().contains("libQt6WebEngineCore");
+    return maps.readAll().contains(library);
+}
+
+bool webEngineMapped()
+{
+    return mapped("libQt6WebEngineCore");
 }
 
 } // namespace
@@ -42,6 +48,10 @@ private Q_SLOTS:
         QWidget page;
         BrowserBox box(m_loader, &page);
         QVERIFY(!webEngineMapped());
+        // Nor the GL driver that the engine's shared context brings, nor
+        // libcurl with its TLS libraries: all of them cost every start.
+        QVERIFY(!QOpenGLContext::globalShareContext());
+        QVERIFY(!mapped("libcurl"));
         QVERIFY(!m_loader.isLoaded());
         QVERIFY(!box.view());
         // Building and laying out a box costs nothing.
@@ -70,6 +80,7 @@ private Q_SLOTS:
         QCOMPARE(box.address(), address);
         QVERIFY2(m_loader.isLoaded(), qPrintable(m_loader.errorString()));
         QVERIFY(webEngineMapped());
+        QVERIFY(QOpenGLContext::globalShareContext());
         QVERIFY(box.view());
 
         QTRY_VERIFY_WITH_TIMEOUT(loaded.count() >= 1, 60000);

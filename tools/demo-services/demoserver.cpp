@@ -228,46 +228,50 @@ void DemoServer::addUpdateService(const UpdateServiceOptions& o)
         addPage(o.buildPath + ".sig", o.signatureBase64 + "\n", "text/plain");
 
     auto stopping = m_stopping;
-    m_server->Get(routePattern(o.buildPath), [o, stopping](const httplib::Request&,
-                                                           httplib::Response& res) {
+    // Shared, not copied: a request must not copy a build of hundreds of MB.
+    auto shared = std::make_shared<const UpdateServiceOptions>(o);
+    m_server->Get(routePattern(o.buildPath), [shared, stopping](const httplib::Request&,
+                                                                httplib::Response& res) {
         // Sends [offset, offset + length) in blocks, at the rate asked for,
         // dropping the connection where asked.
-        const auto send = [o, stopping](size_t offset, size_t length, httplib::DataSink& sink) {
+        const auto send = [shared, stopping](size_t offset, size_t length, httplib::DataSink& sink) {
+            const UpdateServiceOptions& opts = *shared;
             const size_t block = 16 * 1024;
             size_t sent = 0;
             const auto start = std::chrono::steady_clock::now();
             while (sent < length && !*stopping) {
-                if (o.dropAfter && sent >= o.dropAfter)
+                if (opts.dropAfter && sent >= opts.dropAfter)
                     return false;
                 const size_t n = std::min(block, length - sent);
-                const size_t available = offset + sent < o.build.size()
-                                             ? std::min(n, o.build.size() - offset - sent)
+                const size_t available = offset + sent < opts.build.size()
+                                             ? std::min(n, opts.build.size() - offset - sent)
                                              : 0;
                 if (available == 0)
                     return false; // a wrong length: nothing more to send
-                if (!sink.write(o.build.data() + offset + sent, available))
+                if (!sink.write(opts.build.data() + offset + sent, available))
                     return false;
                 sent += available;
-                if (o.rateLimit) {
-                    const auto due = start + std::chrono::microseconds(sent * 1000000 / o.rateLimit);
+                if (opts.rateLimit) {
+                    const auto due = start + std::chrono::microseconds(sent * 1000000 / opts.rateLimit);
                     std::this_thread::sleep_until(due);
                 }
             }
             return true;
         };
-        if (!o.ranges) {
+        if (!shared->ranges) {
             res.set_chunked_content_provider("application/octet-stream",
-                                             [o, send](size_t offset, httplib::DataSink& sink) {
-                                                 if (offset >= o.build.size()) {
+                                             [shared, send](size_t offset, httplib::DataSink& sink) {
+                                                 const UpdateServiceOptions& opts = *shared;
+                                                 if (offset >= opts.build.size()) {
                                                      sink.done();
                                                      return true;
                                                  }
-                                                 return send(offset, o.build.size() - offset, sink);
+                                                 return send(offset, opts.build.size() - offset, sink);
                                              });
             return;
         }
         res.set_header("Accept-Ranges", "bytes");
-        const size_t announced = o.build.size() + (o.wrongLength ? 4096 : 0);
+        const size_t announced = shared->build.size() + (shared->wrongLength ? 4096 : 0);
         res.set_content_provider(announced, "application/octet-stream", send);
     });
 }

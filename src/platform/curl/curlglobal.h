@@ -2,11 +2,24 @@
 
 #include <curl/curl.h>
 
-#include <mutex>
-
-// libcurl's global set-up, once per process, before the first handle.
-inline void initialiseCurlOnce()
+// libcurl is opened on first use rather than linked: linked, it loads its
+// TLS, Kerberos, LDAP and SSH libraries at every start of the program
+// (about 5 ms and 4 MB here) although most runs never fetch anything.
+struct CurlApi
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+    CURLcode (*global_init)(long flags);
+    CURL* (*easy_init)();
+    CURLcode (*easy_setopt)(CURL* curl, CURLoption option, ...);
+    CURLcode (*easy_perform)(CURL* curl);
+    CURLcode (*easy_getinfo)(CURL* curl, CURLINFO info, ...);
+    void (*easy_cleanup)(CURL* curl);
+    curl_slist* (*slist_append)(curl_slist* list, const char* text);
+    void (*slist_free_all)(curl_slist* list);
+};
+
+// Opens libcurl and runs its global set-up, once per process. Null when the
+// library cannot be loaded: every transfer then fails as unreachable.
+const CurlApi* loadCurl();
+
+// The loaded library; only after loadCurl() returned it.
+const CurlApi& Curl();

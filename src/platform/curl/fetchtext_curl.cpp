@@ -48,8 +48,9 @@ std::string FetchText(std::string address, const FetchTimeouts& timeouts, EventP
 {
     std::replace(address.begin(), address.end(), '\\', '/');
 
-    initialiseCurlOnce();
-    CURL* curl = curl_easy_init();
+    if (!loadCurl())
+        return {};
+    CURL* curl = Curl().easy_init();
     if (!curl)
         return {};
 
@@ -58,33 +59,33 @@ std::string FetchText(std::string address, const FetchTimeouts& timeouts, EventP
     sink.stall = timeouts.stall;
     curl_slist* headers = nullptr;
     // Always from the server: no cache on the way may answer instead.
-    headers = curl_slist_append(headers, "Cache-Control: no-cache");
-    headers = curl_slist_append(headers, "Pragma: no-cache");
+    headers = Curl().slist_append(headers, "Cache-Control: no-cache");
+    headers = Curl().slist_append(headers, "Pragma: no-cache");
 
-    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, UserAgent);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, ReadBlock);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(timeouts.connect.count()));
+    Curl().easy_setopt(curl, CURLOPT_URL, address.c_str());
+    Curl().easy_setopt(curl, CURLOPT_USERAGENT, UserAgent);
+    Curl().easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    Curl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    Curl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(curl, CURLOPT_BUFFERSIZE, ReadBlock);
+    Curl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(timeouts.connect.count()));
     // A transfer that moves no byte for the stall time is given up.
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &sink);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onBlock);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    Curl().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
+    Curl().easy_setopt(curl, CURLOPT_XFERINFODATA, &sink);
+    Curl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onBlock);
+    Curl().easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
 
     // The outcome is not examined: what arrived before a failure is the
     // result, and a failure before any byte leaves it empty.
     sink.lastProgress = Clock::now();
-    curl_easy_perform(curl);
+    Curl().easy_perform(curl);
 
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    Curl().slist_free_all(headers);
+    Curl().easy_cleanup(curl);
 
     if (const auto zero = sink.body.find('\0'); zero != std::string::npos)
         sink.body.resize(zero);

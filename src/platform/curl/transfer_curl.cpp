@@ -45,7 +45,7 @@ struct Downloader::Impl
 
     void run();
     Probe probe();
-    bool fetch(std::FILE* file, std::int64_t from, std::int64_t to, bool ranged);
+    bool fetch(const std::string& path, std::int64_t from, std::int64_t to, bool ranged);
     void configure(CURL* curl) const;
 };
 
@@ -54,10 +54,9 @@ namespace {
 struct Segment
 {
     Downloader::Impl* impl;
-    std::FILE* file;
+    std::FILE* file;      // this segment's own stream, at offset
     std::int64_t offset;  // where the next byte goes
     std::int64_t end;     // one past the last byte wanted; -1: to the end
-    std::mutex* fileLock;
     Clock::time_point lastByte = Clock::now();
     std::chrono::milliseconds stall{};
     bool overflow = false;
@@ -67,32 +66,34 @@ struct Segment
 
 void Downloader::Impl::configure(CURL* curl) const
 {
-    curl_easy_setopt(curl, CURLOPT_URL, task.address.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(1, task.connect_timeout_ms)));
-    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE,
+    Curl().easy_setopt(curl, CURLOPT_URL, task.address.c_str());
+    Curl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
+    Curl().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp");
+    Curl().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(1, task.connect_timeout_ms)));
+    Curl().easy_setopt(curl, CURLOPT_BUFFERSIZE,
                      long(std::clamp(task.block_size, 1024, CURL_MAX_READ_SIZE)));
     if (task.address.rfind("ftp", 0) == 0) {
-        curl_easy_setopt(curl, CURLOPT_USERNAME, task.user.c_str());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, task.password.c_str());
+        Curl().easy_setopt(curl, CURLOPT_USERNAME, task.user.c_str());
+        Curl().easy_setopt(curl, CURLOPT_PASSWORD, task.password.c_str());
     }
 }
 
 Probe Downloader::Impl::probe()
 {
     Probe result;
-    CURL* curl = curl_easy_init();
+    if (!loadCurl())
+        return result;
+    CURL* curl = Curl().easy_init();
     if (!curl)
         return result;
     configure(curl);
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
+    Curl().easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    Curl().easy_setopt(curl, CURLOPT_TIMEOUT_MS,
                      long(std::max(1, task.connect_timeout_ms + task.receive_timeout_ms)));
     std::string acceptRanges;
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION,
+    Curl().easy_setopt(curl, CURLOPT_HEADERFUNCTION,
                      +[](char* data, size_t size, size_t count, void* user) -> size_t {
                          std::string line(data, size * count);
                          std::string lower = line;
@@ -101,35 +102,46 @@ Probe Downloader::Impl::probe()
                              *static_cast<std::string*>(user) = lower;
                          return size * count;
                      });
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &acceptRanges);
-    if (curl_easy_perform(curl) == CURLE_OK) {
+    Curl().easy_setopt(curl, CURLOPT_HEADERDATA, &acceptRanges);
+    if (Curl().easy_perform(curl) == CURLE_OK) {
         long status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        Curl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         curl_off_t length = -1;
-        curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        Curl().easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         result.ok = status >= 200 && status < 300;
         result.total = length;
         result.ranges = acceptRanges.find("bytes") != std::string::npos;
     }
-    curl_easy_cleanup(curl);
+    Curl().easy_cleanup(curl);
     return result;
 }
 
-bool Downloader::Impl::fetch(std::FILE* file, std::int64_t from, std::int64_t to, bool ranged)
+bool Downloader::Impl::fetch(const std::string& path, std::int64_t from, std::int64_t to,
+                             bool ranged)
 {
-    static std::mutex fileLock;
-    CURL* curl = curl_easy_init();
-    if (!curl)
+    // Each segment writes through a stream of its own, placed once at its
+    // offset and buffered: no lock, no seek and no system call per block.
+    std::FILE* file = std::fopen(path.c_str(), "r+b");
+    if (!file)
         return false;
+    std::vector<char> buffer(std::size_t(1) << 20);
+    std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
+    CURL* curl = Curl().easy_init();
+    if (!curl || std::fseek(file, long(from), SEEK_SET) != 0) {
+        if (curl)
+            Curl().easy_cleanup(curl);
+        std::fclose(file);
+        return false;
+    }
     configure(curl);
-    Segment seg{this, file, from, ranged ? to + 1 : -1, &fileLock};
+    Segment seg{this, file, from, ranged ? to + 1 : -1};
     seg.stall = std::chrono::milliseconds(std::max(1, task.receive_timeout_ms));
     std::string range;
     if (ranged) {
         range = std::to_string(from) + "-" + std::to_string(to);
-        curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
+        Curl().easy_setopt(curl, CURLOPT_RANGE, range.c_str());
     }
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION,
+    Curl().easy_setopt(curl, CURLOPT_WRITEFUNCTION,
                      +[](char* data, size_t size, size_t count, void* user) -> size_t {
                          auto* s = static_cast<Segment*>(user);
                          const auto n = std::int64_t(size * count);
@@ -139,32 +151,29 @@ bool Downloader::Impl::fetch(std::FILE* file, std::int64_t from, std::int64_t to
                              s->overflow = true; // more than the range asked for
                              return 0;
                          }
-                         {
-                             std::lock_guard lock(*s->fileLock);
-                             if (std::fseek(s->file, long(s->offset), SEEK_SET) != 0
-                                 || std::fwrite(data, 1, size_t(n), s->file) != size_t(n))
-                                 return 0;
-                         }
+                         if (std::fwrite(data, 1, size_t(n), s->file) != size_t(n))
+                             return 0;
                          s->offset += n;
                          s->impl->done += n;
                          s->lastByte = Clock::now();
                          return size_t(n);
                      });
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &seg);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION,
+    Curl().easy_setopt(curl, CURLOPT_WRITEDATA, &seg);
+    Curl().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION,
                      +[](void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
                          auto* s = static_cast<Segment*>(user);
                          // The receive time-out: no byte for that long ends the transfer.
                          return s->impl->abort || Clock::now() - s->lastByte > s->stall ? 1 : 0;
                      });
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &seg);
+    Curl().easy_setopt(curl, CURLOPT_XFERINFODATA, &seg);
     seg.lastByte = Clock::now();
-    const CURLcode rc = curl_easy_perform(curl);
+    const CURLcode rc = Curl().easy_perform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
-    if (rc != CURLE_OK || seg.overflow)
+    Curl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easy_cleanup(curl);
+    const bool written = std::fclose(file) == 0;
+    if (rc != CURLE_OK || seg.overflow || !written)
         return false;
     if (ranged)
         return status == 206 && seg.offset == to + 1; // exactly the asked range
@@ -186,7 +195,8 @@ void Downloader::Impl::run()
     const Probe p = probe();
     if (p.ok && !abort) {
         notify(TRANSFER_STARTED, std::int32_t(std::clamp<std::int64_t>(p.total, 0, INT32_MAX)));
-        if (std::FILE* file = std::fopen(task.local_file.c_str(), "wb")) {
+        // Made empty here; the segments write into it through their own streams.
+        if (std::FILE* file = std::fopen(task.local_file.c_str(), "wb"); file && std::fclose(file) == 0) {
             const int workers = std::max(1, task.worker_count);
             if (workers > 1 && p.ranges && p.total > 0) {
                 const std::int64_t part = (p.total + workers - 1) / workers;
@@ -199,17 +209,16 @@ void Downloader::Impl::run()
                         results[std::size_t(w)] = 1;
                         continue;
                     }
-                    threads.emplace_back([this, file, from, to, w, &results] {
-                        results[std::size_t(w)] = fetch(file, from, to, true) ? 1 : 0;
+                    threads.emplace_back([this, from, to, w, &results] {
+                        results[std::size_t(w)] = fetch(task.local_file, from, to, true) ? 1 : 0;
                     });
                 }
                 for (auto& t : threads)
                     t.join();
                 ok = std::all_of(results.begin(), results.end(), [](char r) { return r == 1; });
             } else {
-                ok = fetch(file, 0, p.total - 1, false);
+                ok = fetch(task.local_file, 0, p.total - 1, false);
             }
-            ok = std::fclose(file) == 0 && ok;
             // Every byte of the announced length, or no success.
             if (p.total >= 0)
                 ok = ok && done.load() == p.total
@@ -238,7 +247,6 @@ bool Downloader::addTask(const TransferTask& task)
         return false;
     m_impl->hasTask = true;
     m_impl->task = task;
-    initialiseCurlOnce();
     m_impl->runner = std::thread([impl = m_impl] { impl->run(); });
     return true;
 }

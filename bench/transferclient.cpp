@@ -1,0 +1,43 @@
+// Downloads one address with the transfer facility, set up as the online
+// update sets it up (five workers, the same time-outs and block size), and
+// prints the seconds it took. Exit code 1 when the transfer failed.
+//
+//   bench-transfer ADDRESS OUTPUT-FILE
+
+#include "platform/transfer.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+int main(int argc, char* argv[])
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: bench-transfer ADDRESS OUTPUT-FILE\n");
+        return 2;
+    }
+    TransferTask t;
+    t.options = TRANSFER_DOWNLOAD;
+    t.address = argv[1];
+    t.local_file = argv[2];
+    t.worker_count = 5;
+    t.connect_timeout_ms = 5000;
+    t.send_timeout_ms = 5000;
+    t.receive_timeout_ms = 10000;
+    t.block_size = 10240;
+
+    const auto start = std::chrono::steady_clock::now();
+    Downloader downloader;
+    if (!downloader.addTask(t))
+        return 1;
+    while (!downloader.finished())
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!downloader.succeeded()) {
+        std::fprintf(stderr, "bench-transfer: the transfer failed\n");
+        return 1;
+    }
+    std::printf("%.6f %lld\n", seconds, static_cast<long long>(downloader.bytesDone()));
+    return 0;
+}
