@@ -59,7 +59,8 @@ kivo_setting(KIVO_TRANSFER_PASSWORD "guest@example.com"
 # owner only) for kivo-demo-services, and is never part of the sources.
 set(KIVO_DEMO_KEY_FILE "")
 set(_update_key "${KIVO_UPDATE_PUBLIC_KEY}")
-if(_update_key STREQUAL "")
+# A cross build cannot run the key maker, and has no update to check.
+if(_update_key STREQUAL "" AND NOT CMAKE_CROSSCOMPILING)
     set(KIVO_DEMO_KEY_FILE "${CMAKE_BINARY_DIR}/demo-update-signing.key")
     if(NOT EXISTS "${KIVO_DEMO_KEY_FILE}")
         find_package(PkgConfig REQUIRED)

@@ -58,9 +58,9 @@ std::int64_t ownProcessId()
     return QCoreApplication::applicationPid();
 }
 
-bool contains(const QByteArray& haystack, const QByteArray& needle)
+std::optional<std::string> toStd(const std::optional<QByteArray>& bytes)
 {
-    return haystack.contains(needle); // byte-wise, so case-sensitive
+    return bytes ? std::optional<std::string>(bytes->toStdString()) : std::nullopt;
 }
 
 } // namespace
@@ -89,23 +89,17 @@ bool MatchesWindowFilter(const WindowCandidate& c, std::int64_t processId,
                          const std::optional<QByteArray>& titleFilter,
                          const std::optional<QByteArray>& classFilter, bool visibleOnly)
 {
-    if (visibleOnly && !c.visible)
-        return false;
-    if (c.processId != processId || c.hasParent)
-        return false;
-    if (classFilter && !contains(c.className, *classFilter))
-        return false;
-    if (titleFilter && !contains(c.title, *titleFilter))
-        return false;
-    return true;
+    const WindowFacts facts{c.visible, c.processId, c.hasParent, c.className.toStdString(),
+                            c.title.toStdString()};
+    return WindowFilterMatches(facts, processId, toStd(titleFilter), toStd(classFilter),
+                               visibleOnly);
 }
 
 QWidget* FindProcessWindow(std::int64_t processId, std::optional<QByteArray> titleFilter,
                            std::optional<QByteArray> classFilter,
                            std::optional<std::int32_t> timeLimitMs, bool visibleOnly)
 {
-    const double limit = !timeLimitMs || *timeLimitMs < 0 ? double(DEFAULT_FIND_LIMIT_MS)
-                                                          : double(*timeLimitMs);
+    const double limit = WindowSearchLimitMs(timeLimitMs);
     QElapsedTimer clock;
     clock.start();
 
@@ -167,25 +161,5 @@ std::int32_t ShowTimedMessage(const QString& text, std::optional<std::int32_t> t
 
 QString UsageNoteText()
 {
-    const char* lines[] = {
-        "功效:",
-        "防撤回带提示, 且不影响自己撤回+编辑任意多开",
-        "接收文件只读属性去除",
-        "应该通用在3.9.x上, 未来应该可用, 除非wx做重大改变的升级",
-        "用法:",
-        "复制压缩包里的dll到WeChatWin.dll所在目录, 重开微信",
-        "注意:",
-        "只适用于原版没用过任何补丁/破解的x64的版",
-        "原创, 全网独一的处理方式",
-        "更新:",
-        "2024.07.07 \u2013 3.9.11.19",
-        "2024.07.28 \u2013 3.9.11.25",
-        "2024.07.31 \u2013 3.9.x universal",
-        "2024.09.14 \u2013 3.9.12.15 working",
-        "2024.09.28 \u2013 3.9.12.17 working",
-    };
-    QStringList out;
-    for (const char* line : lines)
-        out << QString::fromUtf8(line);
-    return out.join(u"\r\n"_s);
+    return QString::fromStdString(UsageNoteUtf8());
 }

@@ -3,6 +3,8 @@
 // A message box that closes itself after a time-out, owned by a window of
 // the program found among its top-level windows.
 
+#include "catalogue/reminders.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,23 +13,6 @@
 #include <vector>
 
 class QWidget;
-
-inline constexpr const char* DEFAULT_TIMED_TITLE = "友情提醒";
-inline constexpr std::int32_t DEFAULT_TIMED_TIMEOUT_MS = 5000;
-inline constexpr std::int32_t DEFAULT_TIMED_TYPE = 0;
-inline constexpr std::int32_t OWNER_SEARCH_LIMIT_MS = 1000;
-inline constexpr std::int32_t DEFAULT_FIND_LIMIT_MS = 31536000;
-inline constexpr std::int32_t TIMED_OUT = 31999;
-inline constexpr const char* REMINDER_TITLE = "温馨提醒";
-
-// Message-box types: the platform's style bits.
-inline constexpr std::int32_t MB_OK = 0;
-inline constexpr std::int32_t MB_OKCANCEL = 1;
-inline constexpr std::int32_t MB_ABORTRETRYIGNORE = 2;
-inline constexpr std::int32_t MB_YESNOCANCEL = 3;
-inline constexpr std::int32_t MB_YESNO = 4;
-inline constexpr std::int32_t MB_RETRYCANCEL = 5;
-inline constexpr std::int32_t MB_ICONINFORMATION = 64;
 
 // Shows text (CR LF line breaks allowed) and waits until a button is
 // pressed or the time-out passes. Left-out arguments take their defaults;

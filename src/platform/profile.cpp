@@ -9,13 +9,17 @@
 #include <sstream>
 #include <vector>
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 namespace {
 
+#if !defined(_WIN32)
 // Profile files larger than this are not ours to parse; reading them
 // would only cost time. The system's calls give up on them too.
 constexpr std::uintmax_t MaxProfileSize = 64ull * 1024 * 1024;
+#endif
 
 bool equalsNoCase(std::string_view a, std::string_view b)
 {
@@ -85,6 +89,7 @@ std::optional<std::string_view> keyName(std::string_view line)
     return trim(line.substr(0, eq));
 }
 
+#if !defined(_WIN32)
 std::optional<std::string> readFile(const std::string& path)
 {
     std::error_code ec;
@@ -99,8 +104,13 @@ std::optional<std::string> readFile(const std::string& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+#endif
+
 } // namespace
 
+// On Windows the system's private-profile calls read and write the file
+// (platform/win/profile_win.cpp).
+#if !defined(_WIN32)
 std::optional<std::string> ReadProfileString(const std::string& path, std::string_view section,
                                              std::string_view key)
 {
@@ -122,6 +132,7 @@ std::optional<std::string> ReadProfileString(const std::string& path, std::strin
     }
     return std::nullopt;
 }
+#endif
 
 std::string SetProfileString(std::string_view text, std::string_view section,
                              std::string_view key, std::string_view value)
@@ -172,6 +183,7 @@ std::string SetProfileString(std::string_view text, std::string_view section,
     return out;
 }
 
+#if !defined(_WIN32)
 bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value)
 {
@@ -211,6 +223,8 @@ bool WriteProfileString(const std::string& path, std::string_view section, std::
     }
     return true;
 }
+
+#endif
 
 int ProfileInt(std::string_view value)
 {

@@ -1,0 +1,62 @@
+// FetchText over WinINet.
+
+#include "net/fetchtext.h"
+
+#include <windows.h>
+#include <wininet.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr DWORD ReadBlock = 2048;
+constexpr const char* UserAgent = "rada.viz";
+
+// Only web addresses: WinINet also opens ftp and local files.
+bool isWebAddress(const std::string& address)
+{
+    std::string lower = address.substr(0, 8);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
+}
+
+} // namespace
+
+std::string FetchText(std::string address, const FetchTimeouts& timeouts, EventPump pumpEvents)
+{
+    std::replace(address.begin(), address.end(), '\\', '/');
+    if (!isWebAddress(address))
+        return {};
+
+    const HINTERNET session =
+        InternetOpenA(UserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    if (!session)
+        return {};
+    // The stack's own limits are very long; these are ours.
+    DWORD connect = DWORD(timeouts.connect.count());
+    DWORD stall = DWORD(timeouts.stall.count());
+    InternetSetOptionA(session, INTERNET_OPTION_CONNECT_TIMEOUT, &connect, sizeof connect);
+    InternetSetOptionA(session, INTERNET_OPTION_RECEIVE_TIMEOUT, &stall, sizeof stall);
+
+    std::string body;
+    if (const HINTERNET request =
+            InternetOpenUrlA(session, address.c_str(), nullptr, 0, INTERNET_FLAG_RELOAD, 0)) {
+        char block[ReadBlock];
+        for (;;) {
+            DWORD read = 0;
+            InternetReadFile(request, block, ReadBlock, &read);
+            body.append(block, read);
+            if (pumpEvents)
+                pumpEvents();
+            if (read == 0)
+                break;
+        }
+        InternetCloseHandle(request);
+    }
+    InternetCloseHandle(session);
+
+    if (const auto zero = body.find('\0'); zero != std::string::npos)
+        body.resize(zero);
+    return body;
+}

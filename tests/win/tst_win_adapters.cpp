@@ -1,0 +1,288 @@
+// The Windows adapters on a Windows API implementation (Wine): the timed
+// box and its owner search on real windows, the profile file through the
+// private-profile calls, background threads, the click sound, the shell's
+// address check and the replacement script run for real.
+//
+//   tst_win_adapters.exe NEW-BUILD-EXE
+
+#include "music/clicksound.h"
+#include "net/background.h"
+#include "platform/codepage.h"
+#include "platform/filehide.h"
+#include "platform/profile.h"
+#include "platform/sound.h"
+#include "platform/win/winplatform.h"
+#include "update/updatelogic.h"
+#include "wintest.h"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string g_newBuild; // a program that notes its start in its working folder
+
+const wchar_t* TestClass = L"KivoTestWindow";
+
+LRESULT CALLBACK windowProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    return DefWindowProcW(w, m, wp, lp);
+}
+
+HWND makeWindow(const wchar_t* title, bool visible, HWND parent = nullptr)
+{
+    static const bool registered = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = windowProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = TestClass;
+        return RegisterClassW(&wc) != 0;
+    }();
+    if (!registered)
+        return nullptr;
+    const DWORD style = parent ? WS_CHILD : WS_OVERLAPPEDWINDOW;
+    HWND w = CreateWindowExW(0, TestClass, title, style, 10, 10, 200, 100, parent, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+    if (w && visible)
+        ShowWindow(w, SW_SHOWNORMAL);
+    PumpWindowMessages();
+    return w;
+}
+
+// Waits on another thread for the message box titled title, then presses
+// button in it; reports the box's owner.
+std::thread pressInBox(const std::string& title, int button, std::atomic<HWND>* ownerSeen = nullptr)
+{
+    return std::thread([title, button, ownerSeen] {
+        for (int i = 0; i < 500; ++i) {
+            if (HWND box = FindWindowA("#32770", title.c_str())) {
+                if (ownerSeen)
+                    *ownerSeen = GetWindow(box, GW_OWNER);
+                PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+                return;
+            }
+            Sleep(20);
+        }
+    });
+}
+
+fs::path scratchFolder(const char* name)
+{
+    const fs::path p = fs::temp_directory_path() / (std::string("kivo-wintest-") + name + "-"
+                                                    + std::to_string(GetCurrentProcessId()));
+    std::error_code ec;
+    fs::remove_all(p, ec);
+    fs::create_directories(p);
+    return p;
+}
+
+std::string readFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const fs::path& p, const std::string& bytes)
+{
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+bool waitFor(const std::function<bool()>& done, int ms)
+{
+    for (int waited = 0; waited < ms; waited += 50) {
+        if (done())
+            return true;
+        Sleep(50);
+    }
+    return done();
+}
+
+} // namespace
+
+TEST(timedBoxClosesItselfWith31999)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const std::int32_t result = ShowTimedMessage("closes by itself", MB_OK,
+                                                 std::string("kivo timed"), HWND(nullptr), 400);
+    const auto took = std::chrono::steady_clock::now() - start;
+    CHECK_EQ(result, TIMED_OUT);
+    CHECK(took >= std::chrono::milliseconds(300));
+    CHECK(took < std::chrono::seconds(5));
+}
+
+TEST(timedBoxReportsTheButtonLessOne)
+{
+    struct Row
+    {
+        std::int32_t type;
+        int button;
+        std::int32_t result;
+    };
+    const Row rows[] = {{MB_OK, IDOK, 0}, {MB_OKCANCEL, IDCANCEL, 1}, {MB_YESNO, IDNO, 6},
+                        {MB_YESNOCANCEL | MB_ICONINFORMATION, IDYES, 5}};
+    for (const Row& r : rows) {
+        std::thread presser = pressInBox("kivo buttons", r.button);
+        const std::int32_t result =
+            ShowTimedMessage("press", r.type, std::string("kivo buttons"), HWND(nullptr), 20000);
+        presser.join();
+        CHECK_EQ(result, r.result);
+    }
+}
+
+TEST(ownerIsTheProcesssVisibleParentlessWindow)
+{
+    HWND hidden = makeWindow(L"Kivo 隐藏窗口", false);
+    HWND main = makeWindow(L"Kivo 主窗口", true);
+    REQUIRE(main && hidden);
+    HWND child = makeWindow(L"Kivo 子窗口", true, main);
+    REQUIRE(child);
+    const DWORD self = GetCurrentProcessId();
+    const std::string mainTitle = *Utf8ToGbk("主窗口");
+
+    CHECK_EQ(ReadWindowClass(main), std::string("KivoTestWindow"));
+    CHECK_EQ(ReadWindowTitle(main), *Utf8ToGbk("Kivo 主窗口"));
+    CHECK_EQ(FindProcessWindow(self, mainTitle, std::string("KivoTest")), main);
+    CHECK_EQ(FindProcessWindow(self, std::nullopt, std::string("KivoTestWindow")), main);
+    // Filters are case-sensitive substrings; a child is never the owner.
+    CHECK(FindProcessWindow(self, std::nullopt, std::string("kivotest"), 300) == nullptr);
+    CHECK(FindProcessWindow(self, *Utf8ToGbk("子窗口"), std::nullopt, 300) == nullptr);
+    // A hidden window counts only when visibility is not asked for.
+    CHECK(FindProcessWindow(self, *Utf8ToGbk("隐藏"), std::nullopt, 300) == nullptr);
+    CHECK_EQ(FindProcessWindow(self, *Utf8ToGbk("隐藏"), std::nullopt, 300, false), hidden);
+    // Another process's windows are never chosen.
+    CHECK(FindProcessWindow(self + 4, std::nullopt, std::string("KivoTest"), 300) == nullptr);
+
+    // The box takes the found window as its owner.
+    std::atomic<HWND> owner{nullptr};
+    std::thread presser = pressInBox("kivo owner", IDOK, &owner);
+    CHECK_EQ(ShowTimedMessage("owned", MB_OK, std::string("kivo owner")), 0);
+    presser.join();
+    CHECK_EQ(owner.load(), main);
+
+    DestroyWindow(main);
+    DestroyWindow(hidden);
+    PumpWindowMessages();
+}
+
+TEST(untitledWindowHasEmptyTitle)
+{
+    HWND w = makeWindow(L"", true);
+    REQUIRE(w);
+    CHECK_EQ(ReadWindowTitle(w), std::string());
+    DestroyWindow(w);
+}
+
+TEST(profileKeyThroughTheSystemCalls)
+{
+    const fs::path folder = scratchFolder("profile");
+    const fs::path file = folder / "Music configuration.ini";
+    const std::string path = file.string();
+    CHECK(!ReadProfileString(path, "Music configuration", "configuration").has_value());
+
+    writeFile(file, "[Other]\r\nx=5\r\n");
+    CHECK(WriteProfileString(path, "Music configuration", "configuration", "1"));
+    SetFileHidden(path);
+    CHECK_EQ(ReadProfileString(path, "music CONFIGURATION", "Configuration"),
+             std::optional<std::string>("1"));
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    CHECK(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN));
+    // A hidden file is written again; other sections stay.
+    CHECK(WriteProfileString(path, "Music configuration", "configuration", "2"));
+    CHECK_EQ(ReadProfileString(path, "Music configuration", "configuration"),
+             std::optional<std::string>("2"));
+    CHECK_EQ(ReadProfileString(path, "Other", "x"), std::optional<std::string>("5"));
+    CHECK(!ReadProfileString(path, "Music configuration", "volume").has_value());
+    CHECK(readFile(file).rfind("[Other]\r\nx=5\r\n", 0) == 0);
+    CHECK(!ReadProfileString(folder.string(), "Other", "x").has_value()); // a folder
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    fs::remove_all(folder);
+}
+
+TEST(backgroundRoutineRunsOnItsOwnThread)
+{
+    const HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const HANDLE ran = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<DWORD> thread{0};
+    RunInBackground([&] {
+        WaitForSingleObject(release, 10000); // returns at once: the caller goes on
+        thread = GetCurrentThreadId();
+        SetEvent(ran);
+    });
+    SetEvent(release);
+    CHECK_EQ(WaitForSingleObject(ran, 10000), DWORD(WAIT_OBJECT_0));
+    CHECK(thread != 0 && thread != GetCurrentThreadId());
+    CloseHandle(release);
+    CloseHandle(ran);
+}
+
+TEST(clickSoundPlaysWithoutHolding)
+{
+    SystemSoundPlayer player;
+    const auto start = std::chrono::steady_clock::now();
+    player.playOnce(ClickSound());
+    player.playOnce(ClickSound()); // a second press replaces the first
+    CHECK(std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300));
+    // The image is one the system's player takes (played to the end here).
+    const std::vector<std::uint8_t> wav = ClickSound();
+    const BOOL played = PlaySoundA(reinterpret_cast<LPCSTR>(wav.data()), nullptr,
+                                   SND_MEMORY | SND_SYNC | SND_NODEFAULT);
+    const std::vector<std::uint8_t> junk(64, 0x55);
+    const BOOL refused = PlaySoundA(reinterpret_cast<LPCSTR>(junk.data()), nullptr,
+                                    SND_MEMORY | SND_SYNC | SND_NODEFAULT);
+    if (waveOutGetNumDevs() > 0) {
+        CHECK(played);
+        CHECK(!refused);
+    } else {
+        std::printf("  (no sound device: the sound itself is not checked)\n");
+    }
+}
+
+TEST(shellOpensOnlyWebAddresses)
+{
+    for (const char* address : {"file:///C:/windows/notepad.exe", "C:\\windows\\notepad.exe",
+                                "notepad", "ftp://127.0.0.1/x", "http://", ""})
+        CHECK(!OpenAddressWithShell(address));
+}
+
+TEST(replacementScriptRunsHiddenAndReplacesTheProgram)
+{
+    REQUIRE(!g_newBuild.empty());
+    const fs::path folder = scratchFolder("update");
+    const std::string oldName = "kivo-old.exe";
+    fs::copy_file(g_newBuild, folder / oldName);
+    fs::copy_file(g_newBuild, folder / "ZADUZI5.exe.tmp");
+    const auto script = Utf8ToGbk(ReplacementScript(oldName));
+    REQUIRE(script.has_value());
+    writeFile(folder / "5update.bat", *script);
+
+    CHECK(RunScriptHidden((folder / "5update.bat").u8string()));
+    const fs::path updated = folder / fs::u8path("已更新_" + oldName);
+    const bool done = waitFor(
+        [&] {
+            return fs::exists(updated) && !fs::exists(folder / "5update.bat")
+                   && fs::exists(folder / "started.txt");
+        },
+        30000);
+    CHECK(done);
+    CHECK(!fs::exists(folder / oldName));
+    CHECK(!fs::exists(folder / "ZADUZI5.exe.tmp"));
+    CHECK(fs::exists(updated));
+    CHECK(!fs::exists(folder / "5update.bat"));
+    CHECK_EQ(readFile(folder / "started.txt"), std::string("started"));
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
+int main(int argc, char* argv[])
+{
+    if (argc > 1)
+        g_newBuild = argv[1];
+    return wintest::runAll();
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+// A small test runner for the Windows test programs (no Qt there): TEST
+// registers a case, CHECK records a failed condition and goes on, REQUIRE
+// ends the case. Exit code: the number of failed cases.
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace wintest {
+
+struct Case
+{
+    const char* name;
+    void (*run)();
+};
+
+inline std::vector<Case>& cases()
+{
+    static std::vector<Case> all;
+    return all;
+}
+
+inline int& failures()
+{
+    static int count = 0;
+    return count;
+}
+
+struct Registrar
+{
+    Registrar(const char* name, void (*run)()) { cases().push_back({name, run}); }
+};
+
+struct Abort
+{
+};
+
+inline void fail(const char* file, int line, const std::string& what)
+{
+    std::printf("  FAIL %s:%d: %s\n", file, line, what.c_str());
+    ++failures();
+}
+
+inline std::string hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+        out += ' ';
+    }
+    return out;
+}
+
+inline int runAll()
+{
+    int failedCases = 0;
+    for (const Case& c : cases()) {
+        const int before = failures();
+        try {
+            c.run();
+        } catch (const Abort&) {
+        }
+        const bool ok = failures() == before;
+        failedCases += ok ? 0 : 1;
+        std::printf("%s %s\n", ok ? "PASS" : "FAIL", c.name);
+        std::fflush(stdout);
+    }
+    std::printf("%d of %zu cases failed\n", failedCases, cases().size());
+    return failedCases;
+}
+
+} // namespace wintest
+
+#define TEST(name)                                                                       \
+    static void name();                                                                  \
+    static const wintest::Registrar registrar_##name(#name, &name);                      \
+    static void name()
+
+#define CHECK(cond)                                                                      \
+    do {                                                                                 \
+        if (!(cond))                                                                     \
+            wintest::fail(__FILE__, __LINE__, #cond);                                    \
+    } while (false)
+
+#define CHECK_EQ(a, b)                                                                   \
+    do {                                                                                 \
+        const auto& va_ = (a);                                                           \
+        const auto& vb_ = (b);                                                           \
+        if (!(va_ == vb_))                                                               \
+            wintest::fail(__FILE__, __LINE__, std::string(#a " == " #b));                \
+    } while (false)
+
+#define REQUIRE(cond)                                                                    \
+    do {                                                                                 \
+        if (!(cond)) {                                                                   \
+            wintest::fail(__FILE__, __LINE__, #cond);                                    \
+            throw wintest::Abort{};                                                      \
+        }                                                                                \
+    } while (false)
