@@ -17,6 +17,12 @@ packages=(
     xdotool procps
     # build the Debian package and check its desktop entry and AppStream data
     dpkg-dev desktop-file-utils appstream
+    # the Windows adapters: mingw-w64 for 32-bit Windows, and 32-bit Wine (with
+    # the X libraries its display driver uses) to run their tests; locales for
+    # the Chinese locale that gives Wine code page 936; python3 for the test's server
+    g++-mingw-w64-i686-posix wine wine32:i386 locales python3
+    libxrender1:i386 libxrandr2:i386 libxi6:i386 libxcursor1:i386 libxfixes3:i386
+    libxinerama1:i386 libxcomposite1:i386
 )
 packages+=("$@")
 
@@ -34,5 +40,9 @@ if [ "$(id -u)" -ne 0 ]; then
     sudo="sudo"
 fi
 echo "install-deps: installing ${missing[*]}"
+# 32-bit packages need the i386 architecture known to dpkg first.
+if [[ " ${missing[*]}" == *":i386"* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386
+fi
 $sudo apt-get update -qq
 $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -9,6 +9,9 @@ preset=default
 [ -n "${CI:-}" ] && preset=ci
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
+# The plain-C++ logic and the Windows adapters as 32-bit Windows programs.
+cmake --preset win32 >/dev/null
+cmake --build --preset win32
 
 # A short, bounded fuzzing run of every fuzz target (clang's libFuzzer);
 # new inputs go to a scratch folder, the saved corpus stays as it is.
@@ -33,5 +36,8 @@ if [ -n "${CI:-}" ] || [ -n "${KIVO_SANITIZE_TOO:-}" ]; then
 fi
 
 . scripts/env.sh
-exec xvfb-run -a -s "-screen 0 1280x1024x24" \
+xvfb-run -a -s "-screen 0 1280x1024x24" \
     dbus-run-session -- ctest --preset "$preset" "$@"
+
+# The Windows test programs under Wine, on a display of their own.
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset win32

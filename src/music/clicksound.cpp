@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <string_view>
 
 namespace {
@@ -39,7 +40,7 @@ double envelope(double seconds)
     if (ms < 20.0)
         return 0.55 * (ms / 20.0);
     if (ms < 100.0)
-        return 0.55 + 0.45 * std::sin((ms - 20.0) / 80.0 * M_PI / 2);
+        return 0.55 + 0.45 * std::sin((ms - 20.0) / 80.0 * std::numbers::pi / 2);
     const double t = (ms - 100.0) / 240.0; // 0 at the peak, 1 at the end
     return std::pow(1.0 - t, 2.2);
 }

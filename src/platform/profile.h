@@ -10,6 +10,11 @@
 #include <string>
 #include <string_view>
 
+// windows.h names its win.ini call so; ours is declared below.
+#ifdef WriteProfileString
+#undef WriteProfileString
+#endif
+
 // The key's value (blanks around it removed), or nullopt when the file,
 // the section or the key is missing or the file cannot be read.
 std::optional<std::string> ReadProfileString(const std::string& path, std::string_view section,

@@ -262,8 +262,9 @@ TEST(replacementScriptRunsHiddenAndReplacesTheProgram)
     REQUIRE(script.has_value());
     writeFile(folder / "5update.bat", *script);
 
-    CHECK(RunScriptHidden((folder / "5update.bat").u8string()));
-    const fs::path updated = folder / fs::u8path("已更新_" + oldName);
+    const std::u8string scriptPath = (folder / "5update.bat").u8string();
+    CHECK(RunScriptHidden(std::string(scriptPath.begin(), scriptPath.end())));
+    const fs::path updated = folder / fs::path(u8"已更新_kivo-old.exe");
     const bool done = waitFor(
         [&] {
             return fs::exists(updated) && !fs::exists(folder / "5update.bat")

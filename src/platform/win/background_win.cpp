@@ -4,20 +4,26 @@
 
 #include <memory>
 
+namespace {
+
+DWORD WINAPI runRoutine(LPVOID parameter)
+{
+    const std::unique_ptr<std::function<void()>> routine(
+        static_cast<std::function<void()>*>(parameter));
+    (*routine)();
+    return 0;
+}
+
+} // namespace
+
 void RunInBackground(std::function<void()> routine)
 {
     auto* owned = new std::function<void()>(std::move(routine));
-    const HANDLE thread = CreateThread(
-        nullptr, 0,
-        [](LPVOID parameter) -> DWORD {
-            std::unique_ptr<std::function<void()>> r(static_cast<std::function<void()>*>(parameter));
-            (*r)();
-            return 0;
-        },
-        owned, 0, nullptr);
+    // The default stack size; the handle is not kept.
+    const HANDLE thread = CreateThread(nullptr, 0, &runRoutine, owned, 0, nullptr);
     if (!thread) {
         delete owned; // no thread: the routine is not run
         return;
     }
-    CloseHandle(thread); // the handle is not kept
+    CloseHandle(thread);
 }

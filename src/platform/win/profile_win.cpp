@@ -1,9 +1,9 @@
 // The profile file through the system's private-profile calls.
 
+#include <windows.h> // first: platform/profile.h takes back the name WriteProfileString
+
 #include "platform/filehide.h"
 #include "platform/profile.h"
-
-#include <windows.h>
 
 #include <vector>
 

@@ -1,8 +1,44 @@
 #include "winplatform.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
+
+// The value MessageBoxTimeoutA returns when the time-out ended the box.
+constexpr int BoxTimedOut = 32000;
+
+// One box being shown on this thread, for the time-out backstop: some
+// implementations of MessageBoxTimeoutA ignore the time-out (Wine's does),
+// so our own thread timer ends the box the same way when it is due.
+struct PendingBox
+{
+    UINT_PTR timer = 0;
+    HWND box = nullptr;
+};
+
+thread_local std::vector<PendingBox*> t_pending; // innermost last (boxes may nest)
+
+LRESULT CALLBACK noteBox(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_ACTIVATE && !t_pending.empty() && !t_pending.back()->box) {
+        const HWND window = reinterpret_cast<HWND>(wParam);
+        char name[16] = {};
+        GetClassNameA(window, name, sizeof name);
+        if (std::string(name) == "#32770")
+            t_pending.back()->box = window;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void CALLBACK boxDue(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    for (PendingBox* p : t_pending) {
+        if (p->timer == timer && p->box)
+            EndDialog(p->box, BoxTimedOut);
+    }
+}
 
 // Exported by user32 but not declared by the SDK headers.
 using MessageBoxTimeoutFn = int(WINAPI*)(HWND, LPCSTR, LPCSTR, UINT, WORD, DWORD);
@@ -85,8 +121,19 @@ std::int32_t ShowTimedMessage(const std::string& text, std::optional<std::int32_
     const std::string caption = title.value_or(DEFAULT_TIMED_TITLE);
     const UINT style = UINT(type.value_or(DEFAULT_TIMED_TYPE));
     const DWORD timeout = DWORD(timeoutMs.value_or(DEFAULT_TIMED_TIMEOUT_MS));
+
+    PendingBox pending;
+    t_pending.push_back(&pending);
+    const HHOOK hook = SetWindowsHookExA(WH_CBT, &noteBox, nullptr, GetCurrentThreadId());
+    pending.timer = SetTimer(nullptr, 0, timeout, &boxDue);
+    int result = 0;
     if (const auto fn = messageBoxTimeout())
-        return fn(parent, text.c_str(), caption.c_str(), style, 0, timeout) - 1;
-    // A system without the call: an ordinary box, which cannot time out.
-    return MessageBoxA(parent, text.c_str(), caption.c_str(), style) - 1;
+        result = fn(parent, text.c_str(), caption.c_str(), style, 0, timeout);
+    else
+        result = MessageBoxA(parent, text.c_str(), caption.c_str(), style);
+    KillTimer(nullptr, pending.timer);
+    if (hook)
+        UnhookWindowsHookEx(hook);
+    t_pending.erase(std::find(t_pending.begin(), t_pending.end(), &pending));
+    return result - 1;
 }

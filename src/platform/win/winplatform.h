@@ -10,6 +10,11 @@
 
 #include <windows.h>
 
+// The win.ini call's name would hide our profile writer (platform/profile.h).
+#ifdef WriteProfileString
+#undef WriteProfileString
+#endif
+
 #include <cstdint>
 #include <optional>
 #include <string>
