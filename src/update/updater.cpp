@@ -48,6 +48,11 @@ QString Updater::executableName()
 
 void Updater::UpdateWorker(std::function<void(const QString&)> notes)
 {
+    // What the fetch below needs of the settings, read now: after the task is
+    // handed over, this thread touches nothing that its starter owns.
+    const std::string notesAddress = UpdateNotesAddress(m_settings);
+    const std::string transportKey = m_settings.default_transport_key;
+
     // Two windows opened in quick succession must not fill the record at once.
     static std::mutex recordLock;
     std::unique_lock lock(recordLock);
@@ -66,9 +71,8 @@ void Updater::UpdateWorker(std::function<void(const QString&)> notes)
     m_state.downloader->addTask(t);
     lock.unlock();
 
-    const std::string encoded = FetchText(UpdateNotesAddress(m_settings));
-    const std::string decoded = DecodeTransportText(encoded, {}, false,
-                                                    m_settings.default_transport_key);
+    const std::string encoded = FetchText(notesAddress);
+    const std::string decoded = DecodeTransportText(encoded, {}, false, transportKey);
     const QString text = QStringDecoder("GBK").decode(QByteArray::fromStdString(decoded));
     QMetaObject::invokeMethod(qApp, [notes = std::move(notes), text] { notes(text); },
                               Qt::QueuedConnection);
