@@ -54,7 +54,7 @@ for _ in $(seq 300); do
     sleep 0.1
 done
 grep -qF "$module" "/proc/$pid/maps" || fail "the installed module was not loaded"
-xdotool search --sync --onlyvisible --pid "$pid" >/dev/null \
+timeout 30 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null \
     || fail "the installed program shows no window"
 kill -0 "$pid" 2>/dev/null || fail "the installed program ended"
 echo "package_install: $(basename "$deb") installs into a temporary root and starts"
