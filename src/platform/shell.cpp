@@ -1,14 +1,14 @@
 #include "shell.h"
 
+#include "app/siteaddresses.h"
+
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
 
 bool isWebAddress(const QString& address)
 {
-    const bool web = address.startsWith(u"http://"_s, Qt::CaseInsensitive)
-                     || address.startsWith(u"https://"_s, Qt::CaseInsensitive);
-    if (!web)
+    if (!IsWebAddress(address.toStdString()))
         return false;
     const QUrl url(address, QUrl::TolerantMode);
     return url.isValid() && !url.host().isEmpty();

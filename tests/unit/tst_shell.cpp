@@ -34,6 +34,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, address);
         QFETCH(bool, opened);
+        // The scheme-and-host rule alone, shared with the Windows fetch and shell.
+        QCOMPARE(IsWebAddress(address.toStdString()), opened);
         RecordingShell shell;
         QCOMPARE(OpenInBrowser(shell, address), opened);
         // A refused address never reaches the shell; an accepted one goes as it stands.

@@ -2,6 +2,8 @@
 
 #include "net/fetchtext.h"
 
+#include "app/siteaddresses.h"
+
 #include <windows.h>
 #include <wininet.h>
 
@@ -12,22 +14,13 @@ namespace {
 constexpr DWORD ReadBlock = 2048;
 constexpr const char* UserAgent = "rada.viz";
 
-// Only web addresses: WinINet also opens ftp and local files.
-bool isWebAddress(const std::string& address)
-{
-    std::string lower = address.substr(0, 8);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
-}
-
 } // namespace
 
 std::string FetchText(std::string address, const FetchTimeouts& timeouts, EventPump pumpEvents)
 {
     std::replace(address.begin(), address.end(), '\\', '/');
-    if (!isWebAddress(address))
-        return {};
+    if (!IsWebAddress(address))
+        return {}; // WinINet would also open ftp addresses and local files
 
     const HINTERNET session =
         InternetOpenA(UserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);

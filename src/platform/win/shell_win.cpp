@@ -1,50 +1,29 @@
 #include "winplatform.h"
 
+#include "app/siteaddresses.h"
+
 #include <shellapi.h>
 
 #include <filesystem>
 
-namespace {
-
-std::wstring wideOfUtf8(const std::string& text)
-{
-    if (text.empty())
-        return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring out(std::size_t(std::max(n, 0)), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n);
-    return out;
-}
-
-bool isWebAddress(const std::string& address)
-{
-    const auto startsWith = [&](const char* prefix) {
-        const std::size_t n = std::char_traits<char>::length(prefix);
-        if (address.size() <= n)
-            return false;
-        for (std::size_t i = 0; i < n; ++i)
-            if (char(std::tolower(static_cast<unsigned char>(address[i]))) != prefix[i])
-                return false;
-        return true;
-    };
-    return startsWith("http://") || startsWith("https://");
-}
-
-} // namespace
-
 bool OpenAddressWithShell(const std::string& utf8Address)
 {
-    if (!isWebAddress(utf8Address))
+    if (!IsWebAddress(utf8Address))
+        return false; // the shell would also run programs and open local files
+    const auto address = CodePageToWide(utf8Address, CP_UTF8);
+    if (!address)
         return false;
-    const std::wstring address = wideOfUtf8(utf8Address);
     const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+        ShellExecuteW(nullptr, L"open", address->c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     return result > 32;
 }
 
 bool RunScriptHidden(const std::string& utf8Path)
 {
-    const std::filesystem::path script(wideOfUtf8(utf8Path));
+    const auto wide = CodePageToWide(utf8Path, CP_UTF8);
+    if (!wide)
+        return false;
+    const std::filesystem::path script(*wide);
     const std::wstring folder = script.parent_path().wstring();
     const auto result = reinterpret_cast<INT_PTR>(
         ShellExecuteW(nullptr, L"open", script.wstring().c_str(), nullptr,

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // Handles every pending message of the calling thread's windows.
 void PumpWindowMessages();
@@ -30,6 +31,8 @@ std::string ReadWindowClass(HWND window);
 std::string ReadWindowTitle(HWND window);
 // UTF-16 text in a code page (the system's ANSI code page when left out).
 std::string WideToCodePage(const std::wstring& text, std::optional<UINT> codePage = {});
+// Text in a code page as UTF-16; nullopt when it is not valid there.
+std::optional<std::wstring> CodePageToWide(std::string_view text, UINT codePage);
 
 // The first top-level window, front to back in the Z order, that belongs to
 // the process, has no parent and passes the filters; null when none does

@@ -18,9 +18,7 @@ std::string WideToCodePage(const std::wstring& text, std::optional<UINT> codePag
     return out;
 }
 
-namespace {
-
-std::optional<std::wstring> toWide(std::string_view text, UINT codePage)
+std::optional<std::wstring> CodePageToWide(std::string_view text, UINT codePage)
 {
     if (text.empty())
         return std::wstring();
@@ -33,6 +31,8 @@ std::optional<std::wstring> toWide(std::string_view text, UINT codePage)
                         n);
     return out;
 }
+
+namespace {
 
 // Refuses what the code page cannot hold instead of writing "?".
 std::optional<std::string> fromWide(const std::wstring& text, UINT codePage)
@@ -56,12 +56,12 @@ std::optional<std::string> fromWide(const std::wstring& text, UINT codePage)
 
 std::optional<std::string> Utf8ToGbk(std::string_view utf8)
 {
-    const auto wide = toWide(utf8, CP_UTF8);
+    const auto wide = CodePageToWide(utf8, CP_UTF8);
     return wide ? fromWide(*wide, 936) : std::nullopt;
 }
 
 std::optional<std::string> GbkToUtf8(std::string_view gbk)
 {
-    const auto wide = toWide(gbk, 936);
+    const auto wide = CodePageToWide(gbk, 936);
     return wide ? fromWide(*wide, CP_UTF8) : std::nullopt;
 }
