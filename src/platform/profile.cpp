@@ -15,12 +15,6 @@
 
 namespace {
 
-#if !defined(_WIN32)
-// Profile files larger than this are not ours to parse; reading them
-// would only cost time. The system's calls give up on them too.
-constexpr std::uintmax_t MaxProfileSize = 64ull * 1024 * 1024;
-#endif
-
 bool equalsNoCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
@@ -89,50 +83,7 @@ std::optional<std::string_view> keyName(std::string_view line)
     return trim(line.substr(0, eq));
 }
 
-#if !defined(_WIN32)
-std::optional<std::string> readFile(const std::string& path)
-{
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        return std::nullopt;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > MaxProfileSize)
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-#endif
-
 } // namespace
-
-// On Windows the system's private-profile calls read and write the file
-// (platform/win/profile_win.cpp).
-#if !defined(_WIN32)
-std::optional<std::string> ReadProfileString(const std::string& path, std::string_view section,
-                                             std::string_view key)
-{
-    const std::optional<std::string> text = readFile(path);
-    if (!text)
-        return std::nullopt;
-    const std::string_view all = *text;
-    bool inSection = false;
-    for (const Line& l : splitLines(all)) {
-        const std::string_view line = all.substr(l.begin, l.end - l.begin);
-        if (const auto name = sectionName(line)) {
-            inSection = equalsNoCase(*name, section);
-            continue;
-        }
-        if (!inSection)
-            continue;
-        if (const auto k = keyName(line); k && equalsNoCase(*k, key))
-            return std::string(trim(line.substr(line.find('=') + 1)));
-    }
-    return std::nullopt;
-}
-#endif
 
 std::string SetProfileString(std::string_view text, std::string_view section,
                              std::string_view key, std::string_view value)
@@ -183,7 +134,73 @@ std::string SetProfileString(std::string_view text, std::string_view section,
     return out;
 }
 
+int ProfileInt(std::string_view value)
+{
+    std::size_t i = 0;
+    while (i < value.size() && (value[i] == ' ' || value[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < value.size() && (value[i] == '-' || value[i] == '+')) {
+        negative = value[i] == '-';
+        ++i;
+    }
+    long long n = 0;
+    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
+        n = n * 10 + (value[i] - '0');
+        if (n > std::numeric_limits<int>::max())
+            n = std::numeric_limits<int>::max(); // saturate
+    }
+    return int(negative ? -n : n);
+}
+
+// The file itself. On Windows the system's private-profile calls read and
+// write it (platform/win/profile_win.cpp).
 #if !defined(_WIN32)
+
+namespace {
+
+// Profile files larger than this are not ours to parse; reading them
+// would only cost time. The system's calls give up on them too.
+constexpr std::uintmax_t MaxProfileSize = 64ull * 1024 * 1024;
+
+std::optional<std::string> readFile(const std::string& path)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return std::nullopt;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > MaxProfileSize)
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+std::optional<std::string> ReadProfileString(const std::string& path, std::string_view section,
+                                             std::string_view key)
+{
+    const std::optional<std::string> text = readFile(path);
+    if (!text)
+        return std::nullopt;
+    const std::string_view all = *text;
+    bool inSection = false;
+    for (const Line& l : splitLines(all)) {
+        const std::string_view line = all.substr(l.begin, l.end - l.begin);
+        if (const auto name = sectionName(line)) {
+            inSection = equalsNoCase(*name, section);
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (const auto k = keyName(line); k && equalsNoCase(*k, key))
+            return std::string(trim(line.substr(line.find('=') + 1)));
+    }
+    return std::nullopt;
+}
+
 bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value)
 {
@@ -225,22 +242,3 @@ bool WriteProfileString(const std::string& path, std::string_view section, std::
 }
 
 #endif
-
-int ProfileInt(std::string_view value)
-{
-    std::size_t i = 0;
-    while (i < value.size() && (value[i] == ' ' || value[i] == '\t'))
-        ++i;
-    bool negative = false;
-    if (i < value.size() && (value[i] == '-' || value[i] == '+')) {
-        negative = value[i] == '-';
-        ++i;
-    }
-    long long n = 0;
-    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
-        n = n * 10 + (value[i] - '0');
-        if (n > std::numeric_limits<int>::max())
-            n = std::numeric_limits<int>::max(); // saturate
-    }
-    return int(negative ? -n : n);
-}
