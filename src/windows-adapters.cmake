@@ -1,22 +1,16 @@
 # The Windows build without Qt: the plain-C++ logic and the Windows
 # implementations of the platform adapters, for 32-bit Windows.
 set(_src "${CMAKE_CURRENT_LIST_DIR}")
+include(${_src}/portable-logic.cmake)
 add_library(kivo_logic_win STATIC
-    ${_src}/app/buildsettings.cpp
-    ${_src}/app/siteaddresses.cpp
-    ${_src}/catalogue/catalogue.cpp
-    ${_src}/catalogue/reminders.cpp
-    ${_src}/music/clicksound.cpp
-    ${_src}/music/playlist.cpp
-    ${_src}/net/transportcipher.cpp
-    ${_src}/platform/profile.cpp
-    ${_src}/update/updatelogic.cpp
+    ${KIVO_PORTABLE_LOGIC_SOURCES}
     ${_src}/platform/win/background_win.cpp
     ${_src}/platform/win/fetchtext_wininet.cpp
     ${_src}/platform/win/profile_win.cpp
     ${_src}/platform/win/shell_win.cpp
     ${_src}/platform/win/sound_win.cpp
     ${_src}/platform/win/timedmessage_win.cpp
+    ${_src}/platform/win/winplatform.h
     ${_src}/platform/win/wintext.cpp
 )
 target_include_directories(kivo_logic_win PUBLIC "${_src}" PRIVATE "${CMAKE_BINARY_DIR}/generated")
