@@ -5,6 +5,7 @@
 //   bench-transfer ADDRESS OUTPUT-FILE
 
 #include "platform/transfer.h"
+#include "update/updatelogic.h"
 
 #include <chrono>
 #include <cstdio>
@@ -17,14 +18,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     TransferTask t;
-    t.options = TRANSFER_DOWNLOAD;
-    t.address = argv[1];
-    t.local_file = argv[2];
-    t.worker_count = 5;
-    t.connect_timeout_ms = 5000;
-    t.send_timeout_ms = 5000;
-    t.receive_timeout_ms = 10000;
-    t.block_size = 10240;
+    FillUpdateTransferTask(t, argv[1], argv[2]);
 
     const auto start = std::chrono::steady_clock::now();
     Downloader downloader;

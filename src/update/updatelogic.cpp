@@ -29,6 +29,20 @@ std::string UpdateNotesAddress(const BuildSettings& settings)
            + settings.software_id;
 }
 
+void FillUpdateTransferTask(TransferTask& t, const std::string& address,
+                            const std::string& localFile)
+{
+    t.options = TRANSFER_DOWNLOAD;
+    t.address = address;
+    t.interval_ms = 1000;
+    t.worker_count = 5;
+    t.local_file = localFile;
+    t.connect_timeout_ms = 5000;
+    t.send_timeout_ms = 5000;
+    t.receive_timeout_ms = 10000;
+    t.block_size = 10240;
+}
+
 std::string ReplacementScript(const std::string& x)
 {
     const std::string updated = std::string(UPDATED_PREFIX) + x;

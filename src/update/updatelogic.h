@@ -3,6 +3,7 @@
 // The byte-level parts of the online update. Plain C++.
 
 #include "app/buildsettings.h"
+#include "platform/transfer.h"
 
 #include <cstdint>
 #include <optional>
@@ -16,6 +17,12 @@ inline constexpr const char* UPDATED_PREFIX = "已更新_";
 
 // base (one trailing "/" removed) + "/" + app path + "/jc.asp?yanzheng=gengxin&s=" + id.
 std::string UpdateNotesAddress(const BuildSettings& settings);
+
+// Fills the members of the transfer record that the update sets for the
+// download of address into localFile (five workers, its time-outs and block
+// size); the others, the notification routine among them, stay as they are.
+void FillUpdateTransferTask(TransferTask& task, const std::string& address,
+                            const std::string& localFile);
 
 // The replacement script for the executable file name x (UTF-8): seven lines
 // joined by CR LF, none after the last. Every file name is quoted and start

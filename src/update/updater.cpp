@@ -57,15 +57,9 @@ void Updater::UpdateWorker(std::function<void(const QString&)> notes)
     static std::mutex recordLock;
     std::unique_lock lock(recordLock);
     TransferTask& t = m_state.transfer_task;
-    t.options = TRANSFER_DOWNLOAD;
-    t.address = m_settings.update_download_address;
-    t.interval_ms = 1000;
-    t.worker_count = 5;
-    t.local_file = QDir::current().filePath(QString::fromUtf8(DOWNLOAD_FILE_NAME)).toStdString();
-    t.connect_timeout_ms = 5000;
-    t.send_timeout_ms = 5000;
-    t.receive_timeout_ms = 10000;
-    t.block_size = 10240;
+    FillUpdateTransferTask(
+        t, m_settings.update_download_address,
+        QDir::current().filePath(QString::fromUtf8(DOWNLOAD_FILE_NAME)).toStdString());
     t.notify = &Updater::OnTransferEvent;
     // A second add while a transfer runs is refused: that one goes on.
     m_state.downloader->addTask(t);
