@@ -40,8 +40,6 @@ struct KeyPair
     ~KeyPair() { sodium_memzero(sk, sizeof sk); }
 };
 
-std::optional<std::vector<unsigned char>> fromHex(std::string_view hex, std::size_t bytes);
-
 std::unique_ptr<KeyPair> keyPairOfSeed(std::string_view seedHex)
 {
     if (!sodiumReady())

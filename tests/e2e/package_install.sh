@@ -3,10 +3,9 @@
 # this build, unpacked into a temporary root, its desktop entry and AppStream
 # metadata valid, and the installed program starts on the display and finds
 # its browser-engine module in the installed tree. Needs an X display.
-#   package_install.sh BUILD-DIR SOURCE-DIR
+#   package_install.sh BUILD-DIR
 set -euo pipefail
 build="$(cd "$1" && pwd)"
-source="$(cd "$2" && pwd)"
 work="$(mktemp -d)"
 pid=""
 cleanup() {

@@ -73,7 +73,7 @@ void Downloader::Impl::configure(CURL* curl) const
     Curl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     Curl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(1, task.connect_timeout_ms)));
     Curl().easy_setopt(curl, CURLOPT_BUFFERSIZE,
-                     long(std::clamp(task.block_size, 1024, CURL_MAX_READ_SIZE)));
+                       long(std::clamp(task.block_size, 1024, CURL_MAX_READ_SIZE)));
     if (task.address.rfind("ftp", 0) == 0) {
         Curl().easy_setopt(curl, CURLOPT_USERNAME, task.user.c_str());
         Curl().easy_setopt(curl, CURLOPT_PASSWORD, task.password.c_str());
@@ -91,17 +91,17 @@ Probe Downloader::Impl::probe()
     configure(curl);
     Curl().easy_setopt(curl, CURLOPT_NOBODY, 1L);
     Curl().easy_setopt(curl, CURLOPT_TIMEOUT_MS,
-                     long(std::max(1, task.connect_timeout_ms + task.receive_timeout_ms)));
+                       long(std::max(1, task.connect_timeout_ms + task.receive_timeout_ms)));
     std::string acceptRanges;
     Curl().easy_setopt(curl, CURLOPT_HEADERFUNCTION,
-                     +[](char* data, size_t size, size_t count, void* user) -> size_t {
-                         std::string line(data, size * count);
-                         std::string lower = line;
-                         std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
-                         if (lower.rfind("accept-ranges:", 0) == 0)
-                             *static_cast<std::string*>(user) = lower;
-                         return size * count;
-                     });
+                       +[](char* data, size_t size, size_t count, void* user) -> size_t {
+                           std::string line(data, size * count);
+                           std::string lower = line;
+                           std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+                           if (lower.rfind("accept-ranges:", 0) == 0)
+                               *static_cast<std::string*>(user) = lower;
+                           return size * count;
+                       });
     Curl().easy_setopt(curl, CURLOPT_HEADERDATA, &acceptRanges);
     if (Curl().easy_perform(curl) == CURLE_OK) {
         long status = 0;
@@ -142,30 +142,30 @@ bool Downloader::Impl::fetch(const std::string& path, std::int64_t from, std::in
         Curl().easy_setopt(curl, CURLOPT_RANGE, range.c_str());
     }
     Curl().easy_setopt(curl, CURLOPT_WRITEFUNCTION,
-                     +[](char* data, size_t size, size_t count, void* user) -> size_t {
-                         auto* s = static_cast<Segment*>(user);
-                         const auto n = std::int64_t(size * count);
-                         if (s->impl->abort)
-                             return 0;
-                         if (s->end >= 0 && s->offset + n > s->end) {
-                             s->overflow = true; // more than the range asked for
-                             return 0;
-                         }
-                         if (std::fwrite(data, 1, size_t(n), s->file) != size_t(n))
-                             return 0;
-                         s->offset += n;
-                         s->impl->done += n;
-                         s->lastByte = Clock::now();
-                         return size_t(n);
-                     });
+                       +[](char* data, size_t size, size_t count, void* user) -> size_t {
+                           auto* s = static_cast<Segment*>(user);
+                           const auto n = std::int64_t(size * count);
+                           if (s->impl->abort)
+                               return 0;
+                           if (s->end >= 0 && s->offset + n > s->end) {
+                               s->overflow = true; // more than the range asked for
+                               return 0;
+                           }
+                           if (std::fwrite(data, 1, size_t(n), s->file) != size_t(n))
+                               return 0;
+                           s->offset += n;
+                           s->impl->done += n;
+                           s->lastByte = Clock::now();
+                           return size_t(n);
+                       });
     Curl().easy_setopt(curl, CURLOPT_WRITEDATA, &seg);
     Curl().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     Curl().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION,
-                     +[](void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
-                         auto* s = static_cast<Segment*>(user);
-                         // The receive time-out: no byte for that long ends the transfer.
-                         return s->impl->abort || Clock::now() - s->lastByte > s->stall ? 1 : 0;
-                     });
+                       +[](void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
+                           auto* s = static_cast<Segment*>(user);
+                           // The receive time-out: no byte for that long ends the transfer.
+                           return s->impl->abort || Clock::now() - s->lastByte > s->stall ? 1 : 0;
+                       });
     Curl().easy_setopt(curl, CURLOPT_XFERINFODATA, &seg);
     seg.lastByte = Clock::now();
     const CURLcode rc = Curl().easy_perform(curl);
@@ -196,7 +196,8 @@ void Downloader::Impl::run()
     if (p.ok && !abort) {
         notify(TRANSFER_STARTED, std::int32_t(std::clamp<std::int64_t>(p.total, 0, INT32_MAX)));
         // Made empty here; the segments write into it through their own streams.
-        if (std::FILE* file = std::fopen(task.local_file.c_str(), "wb"); file && std::fclose(file) == 0) {
+        if (std::FILE* file = std::fopen(task.local_file.c_str(), "wb");
+            file && std::fclose(file) == 0) {
             const int workers = std::max(1, task.worker_count);
             if (workers > 1 && p.ranges && p.total > 0) {
                 const std::int64_t part = (p.total + workers - 1) / workers;
