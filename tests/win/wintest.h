@@ -5,7 +5,6 @@
 // ends the case. Exit code: the number of failed cases.
 
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,18 +41,6 @@ inline void fail(const char* file, int line, const std::string& what)
 {
     std::printf("  FAIL %s:%d: %s\n", file, line, what.c_str());
     ++failures();
-}
-
-inline std::string hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-        out += ' ';
-    }
-    return out;
 }
 
 inline int runAll()
