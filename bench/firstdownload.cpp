@@ -6,7 +6,7 @@
 //
 //   bench-first-download BUTTON PRESSES
 
-#include "app/buildsettings.h"
+#include "config/buildsettings.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/categorynavigation.h"
 #include "platform/browserbox.h"

@@ -1,5 +1,5 @@
 #include "app/appstate.h"
-#include "app/buildsettings.h"
+#include "config/buildsettings.h"
 #include "music/music.h"
 #include "platform/browserbox.h"
 #include "platform/clipboard.h"

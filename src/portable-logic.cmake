@@ -2,9 +2,10 @@
 # bytes, addresses, tables and rules, with no Qt and no third-party library.
 set(KIVO_PORTABLE_LOGIC_SOURCES)
 foreach(_file
-        app/buildsettings.cpp app/buildsettings.h
-        app/siteaddresses.cpp app/siteaddresses.h
+        config/buildsettings.cpp config/buildsettings.h
+        config/siteaddresses.cpp config/siteaddresses.h
         catalogue/reminders.cpp catalogue/reminders.h
+        platform/timedbox.cpp platform/timedbox.h
         catalogue/catalogue.cpp catalogue/catalogue.h
         music/clicksound.cpp music/clicksound.h
         music/playlist.cpp music/playlist.h

@@ -1,7 +1,6 @@
 #include "appstate.h"
 
 AppState::AppState(const BuildSettings& settings)
-    : downloader(std::make_unique<Downloader>())
 {
     transfer_task.password = settings.TransferPassword;
 }

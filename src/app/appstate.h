@@ -1,24 +1,17 @@
 #pragma once
 
-#include "buildsettings.h"
+#include "config/buildsettings.h"
 #include "music/playlist.h"
-#include "platform/transfer.h"
-
-#include <atomic>
-#include <memory>
+#include "update/updatestate.h"
 
 // Program-wide state, one instance for the life of the process, created
-// before MainWindow and released by ExitCleanup.
-struct AppState
+// before MainWindow and released by ExitCleanup. Each domain is handed only
+// its own part: the update its UpdateState, the music its MusicState.
+struct AppState : UpdateState
 {
     explicit AppState(const BuildSettings& settings);
 
-    TransferTask transfer_task;
-    std::unique_ptr<Downloader> downloader;
     MusicState music;
-    // The size of the update download, once the facility reported it; the
-    // facility's thread writes it and the user-interface thread reads it.
-    std::atomic<double> update_total_size{0.0};
 
     // Releases every program-wide text and destroys the downloader.
     void ExitCleanup();

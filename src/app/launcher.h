@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/appstate.h"
-#include "app/buildsettings.h"
+#include "config/buildsettings.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "catalogue.h"
 
-#include "app/siteaddresses.h"
+#include "config/siteaddresses.h"
 
 #include <algorithm>
 #include <initializer_list>

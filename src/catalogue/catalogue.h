@@ -4,7 +4,7 @@
 // the pages of 选择夹1 are made and through which every press is resolved.
 // Plain C++: data and addresses only.
 
-#include "app/buildsettings.h"
+#include "config/buildsettings.h"
 
 #include <string>
 #include <string_view>

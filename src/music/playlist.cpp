@@ -1,6 +1,6 @@
 #include "playlist.h"
 
-#include "app/siteaddresses.h"
+#include "config/siteaddresses.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 #include "shell.h"
 
-#include "app/siteaddresses.h"
+#include "config/siteaddresses.h"
 
 #include <QUrl>
 

@@ -2,7 +2,7 @@
 
 // The byte-level parts of the online update. Plain C++.
 
-#include "app/buildsettings.h"
+#include "config/buildsettings.h"
 #include "platform/transfer.h"
 
 #include <cstdint>

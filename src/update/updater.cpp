@@ -24,7 +24,7 @@ namespace {
 std::atomic<Updater*> g_updater{nullptr};
 } // namespace
 
-Updater::Updater(const BuildSettings& settings, AppState& state, ProgramExit& exit,
+Updater::Updater(const BuildSettings& settings, UpdateState& state, ProgramExit& exit,
                  ScriptRunner& scripts, QObject* parent)
     : QObject(parent)
     , m_settings(settings)

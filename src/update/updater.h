@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/appstate.h"
-#include "app/buildsettings.h"
+#include "update/updatestate.h"
+#include "config/buildsettings.h"
 
 #include <QObject>
 #include <QString>
@@ -19,7 +19,7 @@ class Updater final : public QObject
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Updater)
 public:
-    Updater(const BuildSettings& settings, AppState& state, ProgramExit& exit,
+    Updater(const BuildSettings& settings, UpdateState& state, ProgramExit& exit,
             ScriptRunner& scripts, QObject* parent = nullptr);
     ~Updater() override;
 
@@ -48,7 +48,7 @@ private:
     void reportFailure(const QString& why);
 
     const BuildSettings& m_settings;
-    AppState& m_state;
+    UpdateState& m_state;
     ProgramExit& m_exit;
     ScriptRunner& m_scripts;
 };

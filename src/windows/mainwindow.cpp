@@ -2,7 +2,7 @@
 
 #include "windows/windowlook.h"
 
-#include "app/siteaddresses.h"
+#include "config/siteaddresses.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/packageicons.h"
 #include "platform/browserbox.h"

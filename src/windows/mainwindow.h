@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/buildsettings.h"
+#include "config/buildsettings.h"
 #include "catalogue/categorynavigation.h"
 #include "platform/framelesswindow.h"
 #include "platform/layout.h"

@@ -80,7 +80,7 @@ const ControlSpec kLayout[] = {
 
 } // namespace
 
-UpdateWindow::UpdateWindow(const BuildSettings& settings, AppState& state, Updater& updater,
+UpdateWindow::UpdateWindow(const BuildSettings& settings, UpdateState& state, Updater& updater,
                            Shell& shell, ProgramExit& exit, QWidget* parent)
     : FramelessWindow(parent)
     , m_settings(settings)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/appstate.h"
-#include "app/buildsettings.h"
+#include "update/updatestate.h"
+#include "config/buildsettings.h"
 #include "platform/framelesswindow.h"
 #include "platform/layout.h"
 
@@ -18,7 +18,7 @@ class UpdateWindow final : public FramelessWindow
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(UpdateWindow)
 public:
-    UpdateWindow(const BuildSettings& settings, AppState& state, Updater& updater, Shell& shell,
+    UpdateWindow(const BuildSettings& settings, UpdateState& state, Updater& updater, Shell& shell,
                  ProgramExit& exit, QWidget* parent = nullptr);
     const Controls& controls() const { return m_controls; }
 
@@ -38,7 +38,7 @@ private:
     void closeByOwnButton();
 
     const BuildSettings& m_settings;
-    AppState& m_state;
+    UpdateState& m_state;
     Shell& m_shell;
     ProgramExit& m_exit;
     Controls m_controls;

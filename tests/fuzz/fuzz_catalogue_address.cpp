@@ -2,7 +2,7 @@
 // that start with their host (less trailing "/") and end with the entry's
 // path, for every catalogue entry, song page and the notes address.
 
-#include "app/siteaddresses.h"
+#include "config/siteaddresses.h"
 #include "catalogue/catalogue.h"
 #include "music/playlist.h"
 #include "update/updatelogic.h"

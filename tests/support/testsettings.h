@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/buildsettings.h"
+#include "config/buildsettings.h"
 
 // Settings of the build for tests: hosts that cannot resolve, so that a
 // test that reaches outside by mistake fails instead of touching a network.

@@ -1,6 +1,6 @@
 // Opening addresses in the default browser, and the addresses we build.
 
-#include "app/siteaddresses.h"
+#include "config/siteaddresses.h"
 #include "recordingshell.h"
 #include "testsettings.h"
 

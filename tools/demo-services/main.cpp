@@ -1,7 +1,7 @@
 // kivo-demo-services: the web services of the program, on 127.0.0.1 only,
 // so that a fresh checkout runs end to end without any outside host.
 
-#include "app/buildsettings.h"
+#include "config/buildsettings.h"
 #include "demoserver.h"
 #include "platform/codepage.h"
 #include "update/updatelogic.h"

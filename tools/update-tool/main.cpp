@@ -9,7 +9,7 @@
 // program expects. The key is this build's transport key unless a key file
 // is given; it is never printed.
 
-#include "app/buildsettings.h"
+#include "config/buildsettings.h"
 #include "net/transportcipher.h"
 #include "platform/codepage.h"
 #include "update/updatelogic.h"

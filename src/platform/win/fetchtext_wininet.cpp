@@ -2,7 +2,7 @@
 
 #include "net/fetchtext.h"
 
-#include "app/siteaddresses.h"
+#include "config/siteaddresses.h"
 
 #include <windows.h>
 #include <wininet.h>

@@ -1,6 +1,6 @@
 #include "winplatform.h"
 
-#include "app/siteaddresses.h"
+#include "config/siteaddresses.h"
 
 #include <shellapi.h>
 

@@ -6,7 +6,7 @@
 // "A" calls are bytes in the system's ANSI code page (GBK on the target
 // systems).
 
-#include "catalogue/reminders.h"
+#include "platform/timedbox.h"
 
 #include <windows.h>
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/transfer.h"
+
+#include <atomic>
+#include <memory>
+
+// The part of the program-wide state that the online update works on: the
+// transfer task, its download object and the size the facility reported.
+// The process owns one (inside AppState); the update receives only this.
+struct UpdateState
+{
+    TransferTask transfer_task;
+    std::unique_ptr<Downloader> downloader = std::make_unique<Downloader>();
+    // The size of the update download, once the facility reported it; the
+    // facility's thread writes it and the user-interface thread reads it.
+    std::atomic<double> update_total_size{0.0};
+};
