@@ -39,5 +39,12 @@ fi
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     dbus-run-session -- ctest --preset "$preset" "$@"
 
-# The Windows test programs under Wine, on a display of their own.
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset win32
+# The Windows test programs under Wine, on a display of their own. 32-bit
+# Wine needs a kernel that runs 32-bit programs; some machines boot with
+# that switched off (ia32_emulation=off), and there no Windows test can run.
+if wine --version >/dev/null 2>&1; then
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset win32
+else
+    echo "test: Windows tests NOT RUN: this kernel runs no 32-bit programs," \
+        "which 32-bit Wine needs (the Windows build itself was made above)" >&2
+fi
