@@ -37,7 +37,7 @@ fi
 
 . scripts/env.sh
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    dbus-run-session -- ctest --preset "$preset" "$@"
+    dbus-run-session -- scripts/with-desktop.sh ctest --preset "$preset" "$@"
 
 # The Windows test programs under Wine, on a display of their own. 32-bit
 # Wine needs a kernel that runs 32-bit programs; some machines boot with

@@ -98,6 +98,7 @@ void Launcher::openCloseConfirm()
     confirm->activateWindow();
     // This build uses no UI kit, so there is no kit runtime file to delete.
     m_main->setEnabled(false);
+    m_main->setActivationHeir(confirm);
 }
 
 void Launcher::openSettings()
@@ -107,6 +108,7 @@ void Launcher::openSettings()
     connect(settings, &SettingsWindow::updateRequested, this, [this] { openUpdate(false); });
     showCentred(settings);
     m_main->setEnabled(false);
+    m_main->setActivationHeir(settings);
 }
 
 void Launcher::openUpdate(bool fromMenu)

@@ -81,15 +81,24 @@ bool BrowserBox::ensureView()
     BrowserEngine* engine = m_loader.engine();
     if (!engine)
         return false;
-    // The view is a child of this box but stays hidden for good.
-    m_view = engine->createView(this);
+    // The view is a top-level of its own that is never shown, owned by this
+    // box. As a child inside a visible window, the engine's first render
+    // would make Qt re-create that window's native window (a new X window:
+    // flicker, the taskbar entry gone and back, the keyboard focus lost).
+    m_view = engine->createView(nullptr);
     if (!m_view)
         return false;
+    m_view->setAttribute(Qt::WA_DontShowOnScreen);
     m_view->hide();
     if (m_autoplay)
         engine->allowAutoplay(m_view);
     connect(m_view, SIGNAL(loadFinished(bool)), this, SIGNAL(loadFinished(bool)));
     return true;
+}
+
+BrowserBox::~BrowserBox()
+{
+    delete m_view.data();
 }
 
 void BrowserBox::setAddress(const QString& address)

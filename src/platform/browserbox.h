@@ -42,13 +42,14 @@ class BrowserBox final : public QWidget
     Q_DISABLE_COPY_MOVE(BrowserBox)
 public:
     BrowserBox(BrowserEngineLoader& loader, QWidget* parent = nullptr);
+    ~BrowserBox() override;
 
     // Addresses may hold blanks and Chinese characters as they stand.
     void setAddress(const QString& address);
     void setUrl(const QUrl& url);
     QString address() const { return m_address; }
     // The engine's view, or null before the first navigation (or when the
-    // engine module could not be loaded).
+    // engine module could not be loaded). A hidden top-level of its own.
     QWidget* view() const { return m_view; }
     // Pages of this box may play media without a user gesture (the music box).
     void setAutoplay(bool on) { m_autoplay = on; }

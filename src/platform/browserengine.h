@@ -52,7 +52,7 @@ class BrowserEngine
 public:
     virtual ~BrowserEngine() = default;
 
-    // A view for one browser box, a child of parent that is never shown.
+    // A view for one browser box, never shown; parent may be null.
     // The returned object emits loadFinished(bool) and urlChanged(QUrl).
     virtual QWidget* createView(QWidget* parent) = 0;
     virtual void navigate(QWidget* view, const QUrl& url) = 0;

@@ -1,8 +1,11 @@
 #include "framelesswindow.h"
 
-#include <QGuiApplication>
+#include "nativewindow.h"
+
+#include <QApplication>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 FramelessWindow::FramelessWindow(QWidget* parent, Qt::WindowFlags extra)
@@ -27,34 +30,54 @@ void FramelessWindow::mousePressEvent(QMouseEvent* e)
         return;
     }
     e->accept();
-    m_manualDrag = false;
-    if (QWindow* handle = windowHandle(); handle && handle->startSystemMove())
-        return;
-    // No window manager to hand the move to (a bare X server, for one):
-    // follow the mouse ourselves.
-    m_manualDrag = true;
+    // The move starts only once the pointer travels with the button held: a
+    // window manager handed a move on the press of a quick click, whose
+    // release has already gone by, keeps the window glued to the pointer.
+    m_drag = Drag::Pressed;
     m_pressGlobal = e->globalPosition().toPoint();
     m_windowAtPress = pos();
 }
 
 void FramelessWindow::mouseMoveEvent(QMouseEvent* e)
 {
-    if (m_manualDrag && (e->buttons() & Qt::LeftButton)) {
-        move(m_windowAtPress + (e->globalPosition().toPoint() - m_pressGlobal));
-        e->accept();
+    if (m_drag == Drag::None || !(e->buttons() & Qt::LeftButton)) {
+        m_drag = Drag::None;
+        QWidget::mouseMoveEvent(e);
         return;
     }
-    QWidget::mouseMoveEvent(e);
+    e->accept();
+    const QPoint travelled = e->globalPosition().toPoint() - m_pressGlobal;
+    if (m_drag == Drag::Pressed) {
+        if (travelled.manhattanLength() < QApplication::startDragDistance())
+            return;
+        if (startManagerMove(windowHandle(), m_pressGlobal)) {
+            // The window manager moves the window from here on and sees the release.
+            m_drag = Drag::None;
+            return;
+        }
+        // No window manager to hand the move to (a bare X server, for one):
+        // follow the pointer ourselves.
+        m_drag = Drag::Manual;
+    }
+    move(m_windowAtPress + travelled);
 }
 
 void FramelessWindow::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (m_manualDrag && e->button() == Qt::LeftButton) {
-        m_manualDrag = false;
+    if (m_drag != Drag::None && e->button() == Qt::LeftButton) {
+        m_drag = Drag::None;
         e->accept();
         return;
     }
     QWidget::mouseReleaseEvent(e);
+}
+
+QWidget* FramelessWindow::activationHeir() const
+{
+    if (m_activationHeir && m_activationHeir->isVisible())
+        return m_activationHeir;
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal != this && modal->isVisible() ? modal : nullptr;
 }
 
 void FramelessWindow::moveEvent(QMoveEvent* e)
@@ -68,6 +91,8 @@ void FramelessWindow::showEvent(QShowEvent* e)
     QWidget::showEvent(e);
     if (!m_shownOnce) {
         m_shownOnce = true;
+        // Our windows draw their own titles; the manager's is empty.
+        clearManagerTitle(windowHandle());
         m_minimised = isMinimized();
         Q_EMIT sizeChanged();
     }
@@ -85,6 +110,17 @@ void FramelessWindow::changeEvent(QEvent* e)
             Q_EMIT sizeChanged();
         }
     } else if (e->type() == QEvent::ActivationChange) {
+        if (isActiveWindow() && !isEnabled()) {
+            // A window manager activates a disabled window on a click; the
+            // window that disabled it takes the activation over, as the
+            // owner of a modal window hands it on.
+            if (QWidget* heir = activationHeir()) {
+                QTimer::singleShot(0, heir, [heir] {
+                    heir->raise();
+                    heir->activateWindow();
+                });
+            }
+        }
         if (isActiveWindow()) {
             if (!m_activatedOnce) {
                 m_activatedOnce = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 
 // A borderless top-level window that moves when dragged on any point that is
@@ -15,6 +16,9 @@ public:
     void setDraggable(bool on) { m_draggable = on; }
     bool isDraggable() const { return m_draggable; }
     void centreOnScreen();
+    // The window that receives the activation when this one is activated
+    // while disabled (the application's modal window when none is set).
+    void setActivationHeir(QWidget* heir) { m_activationHeir = heir; }
 
 Q_SIGNALS:
     // The first time the window becomes the active window.
@@ -33,8 +37,17 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    QWidget* activationHeir() const;
+
+    QPointer<QWidget> m_activationHeir;
     bool m_draggable = true;
-    bool m_manualDrag = false;
+    enum class Drag
+    {
+        None,
+        Pressed, // the button is down, the pointer has not travelled far yet
+        Manual,  // no window manager took the move: we follow the pointer
+    };
+    Drag m_drag = Drag::None;
     QPoint m_pressGlobal;
     QPoint m_windowAtPress;
     bool m_shownOnce = false;

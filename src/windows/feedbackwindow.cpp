@@ -54,6 +54,10 @@ FeedbackWindow::FeedbackWindow(QWidget* parent)
     buildControls(this, kLayout, m_controls);
     m_edit = m_controls.get<QPlainTextEdit>(QStringLiteral("编辑框1"));
     m_edit->installEventFilter(this);
+    // The window, not the box, holds the keyboard focus when it opens, so that
+    // the hint stands in the box until the user clicks or tabs into it.
+    setFocusPolicy(Qt::ClickFocus);
+    setFocus();
     connect(m_controls.get<Label>(QStringLiteral("标签3")), &Label::leftPressed, this,
             &QWidget::close);
     // 提交 ("提交反馈") is shown and does nothing: feedback is neither sent nor kept.

@@ -229,13 +229,21 @@ void MainWindow::onPositionChanged()
 
 void MainWindow::onMenuClicked()
 {
-    // The menu stays where the last position change put it.
-    if (m_menuWindow)
+    // The menu stays where the last position change put it. It is made the
+    // active window on top: it hides when it loses that, and a menu shown
+    // without it would never be told to hide.
+    if (m_menuWindow) {
         m_menuWindow->setVisible(true);
+        m_menuWindow->raise();
+        m_menuWindow->activateWindow();
+    }
 }
 
 void MainWindow::onMinimiseClicked()
 {
+    // The menu belongs to this window: it never floats alone on the desktop.
+    if (m_menuWindow)
+        m_menuWindow->setVisible(false);
     setWindowState(windowState() | Qt::WindowMinimized);
 }
 

@@ -1,5 +1,6 @@
 #include "videoparsewindow.h"
 
+#include "platform/nativewindow.h"
 #include "windows/windowlook.h"
 
 #include "platform/controls.h"
@@ -178,6 +179,7 @@ void VideoParseWindow::open()
     if (m_owner && m_owner->windowHandle())
         windowHandle()->setTransientParent(m_owner->windowHandle());
     show();
+    clearManagerTitle(windowHandle());
     activateWindow();
 }
 

@@ -114,12 +114,12 @@ private Q_SLOTS:
     {
         MenuWindow* menu = m_program.launcher->menuWindow();
         QTest::mouseClick(control<QAbstractButton>(&main(), u"菜单"_s), Qt::LeftButton);
-        activate(menu);
+        QVERIFY(QTest::qWaitForWindowActive(menu)); // the button made it active
         activate(&main());
         QTRY_VERIFY(!menu->isVisible());
 
         QTest::mouseClick(control<QAbstractButton>(&main(), u"菜单"_s), Qt::LeftButton);
-        activate(menu);
+        QVERIFY(QTest::qWaitForWindowActive(menu)); // the button made it active
         QTest::keyClick(menu, Qt::Key_Escape);
         menu->close();
         QCOMPARE(m_program.launcher->menuWindow(), menu); // still loaded
@@ -137,7 +137,7 @@ private Q_SLOTS:
         QFETCH(QString, entry);
         MenuWindow* menu = m_program.launcher->menuWindow();
         QTest::mouseClick(control<QAbstractButton>(&main(), u"菜单"_s), Qt::LeftButton);
-        activate(menu);
+        QVERIFY(QTest::qWaitForWindowActive(menu)); // the button made it active
         QTest::mouseClick(control<QAbstractButton>(menu, entry), Qt::LeftButton);
 
         QWidget* opened = entry == u"超级按钮3"_s ? static_cast<QWidget*>(topLevel<FeedbackWindow>())
@@ -185,7 +185,7 @@ private Q_SLOTS:
         QTest::mouseClick(control<QAbstractButton>(&main(), u"关闭"_s), Qt::LeftButton);
         QPointer<CloseConfirmWindow> confirm = topLevel<CloseConfirmWindow>();
         QVERIFY(confirm);
-        activate(confirm);
+        QVERIFY(QTest::qWaitForWindowActive(confirm));
         if (how == u"cancel"_s) {
             QTest::mouseClick(control<QAbstractButton>(confirm, u"取消"_s), Qt::LeftButton);
         } else if (how == u"cross"_s) {
@@ -237,16 +237,19 @@ private Q_SLOTS:
         auto* submit = control<QAbstractButton>(feedback, u"提交"_s);
         QCOMPARE(edit->toPlainText(), QString::fromUtf8(FeedbackWindow::HINT));
         edit->setPlainText(typed);
+        // Opened by the test, not by the Launcher: the test activates it as
+        // the Launcher would, and lets the window manager settle first.
         activate(feedback);
+        QTest::qWait(200);
         edit->setFocus(Qt::MouseFocusReason);
         QTRY_VERIFY(edit->hasFocus());
         QCOMPARE(edit->toPlainText(), focused);
-        // 提交反馈 changes nothing and keeps the window open.
-        QTest::mouseClick(submit, Qt::LeftButton);
-        QCOMPARE(edit->toPlainText(), focused);
-        QVERIFY(feedback->isVisible());
         edit->clearFocus();
         QCOMPARE(edit->toPlainText(), left);
+        // 提交反馈 changes nothing and keeps the window open.
+        QTest::mouseClick(submit, Qt::LeftButton);
+        QCOMPARE(edit->toPlainText(), left);
+        QVERIFY(feedback->isVisible());
         QVERIFY(m_program.shell.opened.isEmpty());
     }
 

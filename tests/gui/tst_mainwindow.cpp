@@ -2,6 +2,7 @@
 // title strip's buttons and dragging.
 
 #include "catalogue/categorynavigation.h"
+#include "desktop.h"
 #include "platform/browserbox.h"
 #include "platform/controls.h"
 #include "recordingshell.h"
@@ -180,8 +181,13 @@ private Q_SLOTS:
         }
     }
 
+    // Without a window manager the window follows the pointer by itself.
+    // With one, the desktop suite drags it with real input; this case runs
+    // on its own without a manager (manual_drag_without_window_manager).
     void dragOnTheTitleTextMovesTheWindow()
     {
+        if (desktop::hasWindowManager())
+            QSKIP("a window manager moves the window: see the desktop suite");
         auto* title = control<Label>(u"标签"_s);
         const QPoint before = window().pos();
         const QPoint start = title->mapTo(&window(), QPoint(40, 12));
@@ -228,7 +234,12 @@ private Q_SLOTS:
         QTest::mouseClick(control<QAbstractButton>(u"最小化"_s), Qt::LeftButton);
         QTRY_VERIFY(window().isMinimized());
         QCOMPARE(sizeChanged.count(), 1);
-        window().showNormal();
+        // Restored the way a user does it: through the window manager's
+        // taskbar or switcher where there is one.
+        if (desktop::hasWindowManager())
+            QVERIFY(desktop::xdotool({u"windowactivate"_s, QString::number(window().winId())}));
+        else
+            window().showNormal();
         QTRY_VERIFY(!window().isMinimized());
         QTest::qWait(100); // a late echo of the state change must not count again
         QCOMPARE(sizeChanged.count(), 2);
