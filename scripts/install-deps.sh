@@ -8,7 +8,7 @@ packages=(
     # build, and clang with its libFuzzer runtime for the fuzz targets
     cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
     # Qt 6 with WebEngine (the module that backs the hidden browser boxes)
-    qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev qt6-webengine-dev libqt6webenginecore6-bin
+    qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev qt6-translations-l10n qt6-webengine-dev libqt6webenginecore6-bin
     # HTTP: the loopback services (cpp-httplib and what its library needs), fetch and update
     libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev libcurl4-openssl-dev libsodium-dev
     # fonts for the Chinese texts, and a headless display for tests

@@ -12,6 +12,8 @@
 #include "update/updater.h"
 
 #include <QApplication>
+#include <QLocale>
+#include <QMessageBox>
 
 int main(int argc, char* argv[])
 {
@@ -20,6 +22,8 @@ int main(int argc, char* argv[])
     app.setApplicationName(QStringLiteral("kivo-launcher"));
     app.setApplicationVersion(QStringLiteral("1.0.1"));
     installFontSubstitutions();
+    // The program speaks Chinese; Qt's own dialogues speak the user's language.
+    installQtTranslations(QLocale::system());
 
     const BuildSettings settings = BuildSettings::fromBuild();
     AppState state(settings);
@@ -31,6 +35,15 @@ int main(int argc, char* argv[])
     Downloads downloads(saveDialog, shell);
     BrowserEngineLoader browser;
     browser.setDownloadHandler(downloads.handler());
+    browser.setUnavailableNotice([](const QString& why) {
+        // Said once, without holding up the press that found it out.
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("提示"),
+                                    QStringLiteral("无法加载网页组件，软件下载和背景音乐暂时不能使用。"),
+                                    QMessageBox::Ok);
+        box->setInformativeText(why);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    });
     SystemSoundPlayer sound;
     SystemClipboard clipboard;
     SystemScriptRunner scripts;

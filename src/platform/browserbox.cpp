@@ -25,7 +25,10 @@ QString moduleFileName()
 
 } // namespace
 
-BrowserEngineLoader::BrowserEngineLoader() = default;
+BrowserEngineLoader::BrowserEngineLoader(QStringList candidates)
+    : m_candidates(std::move(candidates))
+{
+}
 BrowserEngineLoader::~BrowserEngineLoader() = default;
 
 BrowserEngine* BrowserEngineLoader::engine()
@@ -34,7 +37,7 @@ BrowserEngine* BrowserEngineLoader::engine()
         return m_engine;
     m_tried = true;
     const QString appDir = QCoreApplication::applicationDirPath();
-    const QStringList candidates = {
+    const QStringList candidates = !m_candidates.isEmpty() ? m_candidates : QStringList{
         QDir(appDir).filePath(moduleFileName()),
         QDir(appDir).filePath(u"../lib/kivo-launcher/"_s + moduleFileName()),
     };
@@ -55,7 +58,10 @@ BrowserEngine* BrowserEngineLoader::engine()
         m_error = m_plugin->errorString();
     }
     if (m_error.isEmpty())
-        m_error = u"browser engine module not found"_s;
+        m_error = u"browser engine module not found (%1)"_s.arg(candidates.join(u", "_s));
+    qWarning("kivo: the browser engine is unavailable: %s", qPrintable(m_error));
+    if (m_notice)
+        m_notice(m_error);
     return nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QWidget>
 
@@ -16,19 +17,28 @@ class BrowserEngineLoader final
 {
     Q_DISABLE_COPY_MOVE(BrowserEngineLoader)
 public:
-    BrowserEngineLoader();
+    // Looks for the module in the given files; by default beside the running
+    // program, then in ../lib/kivo-launcher.
+    explicit BrowserEngineLoader(QStringList candidates = {});
     ~BrowserEngineLoader();
-    // Looks beside the running program, then in ../lib/kivo-launcher.
     BrowserEngine* engine();
     bool isLoaded() const { return m_engine != nullptr; }
     // Where offered downloads go; applied when the engine loads.
     void setDownloadHandler(DownloadHandler handler);
     QString errorString() const { return m_error; }
+    // Told once, with the reason, when the module cannot be loaded; the
+    // failure is logged too.
+    void setUnavailableNotice(std::function<void(const QString& why)> notice)
+    {
+        m_notice = std::move(notice);
+    }
 
 private:
     std::unique_ptr<QPluginLoader> m_plugin;
     BrowserEngine* m_engine = nullptr;
     DownloadHandler m_downloads;
+    std::function<void(const QString&)> m_notice;
+    QStringList m_candidates;
     bool m_tried = false;
     QString m_error;
 };

@@ -1,5 +1,7 @@
 #include "controls.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextOption>
@@ -107,10 +109,49 @@ void Label::paintEvent(QPaintEvent*)
         p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
     if (!m_text.isEmpty()) {
-        p.setFont(font());
+        p.setFont(shownFont());
         p.setPen(m_textColour);
-        p.drawText(rect(), int(m_alignment), m_text);
+        p.drawText(rect(), int(m_alignment), shownText());
     }
+}
+
+void Label::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    update();
+}
+
+void Label::setFitText(bool on)
+{
+    m_fitText = on;
+    update();
+}
+
+namespace {
+// Below this a caption is no longer legible: it is elided instead.
+constexpr int SmallestFittedPixelSize = 8;
+} // namespace
+
+QFont Label::shownFont() const
+{
+    QFont f = font();
+    if (!m_fitText || m_text.isEmpty())
+        return f;
+    int px = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
+    // A pixel clear on each side: glyphs reach a little past their advance.
+    const int room = width() - 2;
+    while (QFontMetrics(f).horizontalAdvance(m_text) > room && px > SmallestFittedPixelSize) {
+        --px;
+        f.setPixelSize(px);
+    }
+    return f;
+}
+
+QString Label::shownText() const
+{
+    if (!m_fitText)
+        return m_text;
+    return QFontMetrics(shownFont()).elidedText(m_text, Qt::ElideRight, width());
 }
 
 PictureBox::PictureBox(QWidget* parent)

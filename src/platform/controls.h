@@ -52,12 +52,19 @@ public:
     // A label that handles a press (such as a "×" that closes its window)
     // is an enabled control: it takes the press instead of starting a drag.
     void setReactsToPress(bool on);
+    // A text wider than the label is drawn in a smaller font until it fits,
+    // and elided only below a legible size: never clipped.
+    void setFitText(bool on);
+    // The font and the text as drawn.
+    QFont shownFont() const;
+    QString shownText() const;
 
 Q_SIGNALS:
     void leftPressed();
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
 
@@ -70,6 +77,7 @@ private:
     QColor m_outline;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool m_reactsToPress = false;
+    bool m_fitText = false;
 };
 
 // A solid colour or a picture.

@@ -137,6 +137,11 @@ QString DownloadDialog::statusText() const
     return m_status->text();
 }
 
+QString DownloadDialog::bytesText() const
+{
+    return m_bytes->text();
+}
+
 void DownloadDialog::refresh()
 {
     if (m_outcome != Outcome::Running || !m_request)
@@ -148,16 +153,18 @@ void DownloadDialog::refresh()
         m_speed = double(received - m_lastBytes) * 1000.0 / double(qMax<qint64>(1, now - m_lastMs));
         m_lastBytes = received;
         m_lastMs = now;
+        m_speedKnown = true;
     }
+    // A speed is shown only once it has been measured: a transfer shorter
+    // than that would read "0 B/s".
+    const QString speed =
+        m_speedKnown ? u"，速度 %1/s"_s.arg(formatBytes(qint64(m_speed))) : QString();
     if (total > 0) {
         m_bar->setRange(0, 100);
         m_bar->setValue(int(received * 100 / total));
-        m_bytes->setText(u"已下载 %1 / %2，速度 %3/s"_s.arg(formatBytes(received),
-                                                           formatBytes(total),
-                                                           formatBytes(qint64(m_speed))));
+        m_bytes->setText(u"已下载 %1 / %2%3"_s.arg(formatBytes(received), formatBytes(total), speed));
     } else {
-        m_bytes->setText(u"已下载 %1，速度 %2/s"_s.arg(formatBytes(received),
-                                                     formatBytes(qint64(m_speed))));
+        m_bytes->setText(u"已下载 %1%2"_s.arg(formatBytes(received), speed));
     }
 
     switch (m_request->state()) {

@@ -58,6 +58,7 @@ public:
     void adopt(std::shared_ptr<DownloadRequest> request);
     QString targetPath() const { return m_target; }
     QString statusText() const;
+    QString bytesText() const;
     static QString partPath(const QString& target) { return target + QStringLiteral(".part"); }
 
 Q_SIGNALS:
@@ -78,6 +79,7 @@ private:
     qint64 m_lastBytes = 0;
     qint64 m_lastMs = 0;
     double m_speed = 0;
+    bool m_speedKnown = false; // measured over half a second at least
     QLabel* m_name = nullptr;
     QLabel* m_bytes = nullptr;
     QLabel* m_status = nullptr;

@@ -2,7 +2,11 @@
 
 #include <QCoreApplication>
 #include <QFont>
+#include <QDir>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
 
@@ -48,4 +52,22 @@ void installFontSubstitutions()
     QFont::insertSubstitutions(u"微软雅黑"_s, cjkSans);
     QFont::insertSubstitutions(u"宋体"_s, cjkSerif);
     QFont::insertSubstitutions(u"新宋体"_s, cjkSerif);
+}
+
+bool installQtTranslations(const QLocale& locale)
+{
+    // Qt's translations folder, or one beside the program (a deployed copy).
+    const QStringList folders = {
+        QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+        QDir(QCoreApplication::applicationDirPath()).filePath(u"translations"_s),
+    };
+    for (const QString& folder : folders) {
+        auto* translator = new QTranslator(QCoreApplication::instance());
+        if (translator->load(locale, u"qtbase"_s, u"_"_s, folder)) {
+            QCoreApplication::installTranslator(translator);
+            return true;
+        }
+        delete translator;
+    }
+    return false;
 }

@@ -156,6 +156,7 @@ void MainWindow::buildCatalogue(PageContainer* pages)
             label->setTextColour(Qt::black);
             label->setAlignment(Qt::AlignCenter);
             label->setReactsToPress(false);
+            label->setFitText(true); // "Windows10" is wider than its 63 pixels
         }
     }
 

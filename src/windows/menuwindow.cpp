@@ -12,8 +12,10 @@ using namespace look;
 constexpr QRgb Line = qRgb(225, 225, 225);
 
 // Each entry is its word and 20 blanks, so that the word sits at the left.
+// The frame "dt" is as tall as the window (134), not one pixel taller, so that
+// its bottom side shows.
 const ControlSpec kLayout[] = {
-    {.name = "dt", .kind = ControlKind::Label, .w = 140, .h = 135, .fill = qRgb(255, 255, 255),
+    {.name = "dt", .kind = ControlKind::Label, .w = 140, .h = 134, .fill = qRgb(255, 255, 255),
      .outline = qRgb(200, 200, 200)},
     {.name = "图片框1", .kind = ControlKind::PictureBox, .x = 1, .y = 1, .w = 138, .h = 122,
      .fill = qRgb(255, 255, 255)},

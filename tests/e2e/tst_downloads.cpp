@@ -158,6 +158,9 @@ private Q_SLOTS:
         QCOMPARE(readAll(saved), QByteArray::fromStdString(served));
         QVERIFY(!QFile::exists(DownloadDialog::partPath(saved)));
         QVERIFY(dialog->statusText().contains(u"下载完成"_s));
+        // Loopback transfers end within half a second: no speed was measured.
+        QVERIFY2(!dialog->bytesText().contains(u"速度"_s), qPrintable(dialog->bytesText()));
+        QVERIFY(dialog->bytesText().startsWith(u"已下载 "_s));
         // The finished dialogue offers the folder.
         auto* openFolder = dialog->findChild<QPushButton*>(u"openFolder"_s);
         QVERIFY(openFolder && openFolder->isVisible());

@@ -59,6 +59,22 @@ private Q_SLOTS:
         QVERIFY(!webEngineMapped());
     }
 
+    void aMissingEngineIsToldOnceAndLogged()
+    {
+        BrowserEngineLoader missing({u"/nonexistent/kivo_browser_engine.so"_s});
+        QStringList told;
+        missing.setUnavailableNotice([&told](const QString& why) { told.append(why); });
+        QWidget page;
+        BrowserBox box(missing, &page);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(u"browser engine is unavailable.*not found"_s));
+        box.setAddress(u"http://127.0.0.1:1/a"_s);
+        box.setAddress(u"http://127.0.0.1:1/b"_s); // a second press: no second notice
+        QCOMPARE(told.size(), 1);
+        QVERIFY(told[0].contains(u"/nonexistent/kivo_browser_engine.so"_s));
+        QVERIFY(!box.view());
+    }
+
     void navigatesWhileHidden_data()
     {
         QTest::addColumn<QString>("path");

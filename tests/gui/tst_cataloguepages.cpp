@@ -119,6 +119,26 @@ private Q_SLOTS:
         QCOMPARE(m_window->categories().pages->currentIndex(), page);
     }
 
+    // Every caption shows whole in its label: none is cut at the edges.
+    void everyCaptionFitsItsLabel()
+    {
+        int checked = 0;
+        for (const CatalogueEntry& entry : Catalogue()) {
+            auto* label = m_window->findChild<Label*>(QString::fromStdString(entry.caption));
+            if (!label)
+                continue; // an entry without a caption of its own
+            const QString caption = QString::fromStdString(entry.caption);
+            const QFontMetrics metrics(label->shownFont());
+            QVERIFY2(metrics.horizontalAdvance(label->shownText()) <= label->width(),
+                     qPrintable(caption));
+            // Shrunk to fit, not cut: the whole caption is still there.
+            QCOMPARE(label->shownText(), caption);
+            ++checked;
+        }
+        QVERIFY(checked > 100);
+        QVERIFY(m_window->findChild<Label*>(u"Windows10"_s));
+    }
+
     void pressingACaptionDoesNothing()
     {
         showPage(2);

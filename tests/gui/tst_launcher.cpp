@@ -4,6 +4,7 @@
 #include "app/launcher.h"
 #include "platform/browserbox.h"
 #include "platform/controls.h"
+#include "platform/environment.h"
 #include "platform/programexit.h"
 #include "programfixture.h"
 #include "testmain.h"
@@ -15,6 +16,9 @@
 #include "windows/menuwindow.h"
 
 #include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTranslator>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScreen>
@@ -100,6 +104,11 @@ private Q_SLOTS:
         QCOMPARE(menu->windowType(), Qt::Tool); // not in the taskbar
         QCOMPARE(control<QAbstractButton>(menu, u"超级按钮2"_s)->text(),
                  u"更新"_s + QString(20, u' '));
+        // The grey frame shows on all four sides.
+        const QImage look = menu->grab().toImage();
+        const QColor frame(200, 200, 200);
+        for (const QPoint p : {QPoint(70, 0), QPoint(70, 133), QPoint(0, 60), QPoint(139, 60)})
+            QVERIFY2(look.pixelColor(p) == frame, qPrintable(u"%1,%2"_s.arg(p.x()).arg(p.y())));
 
         main().move(100, 80);
         QTRY_COMPARE(menu->pos(), QPoint(850, 115));
@@ -277,6 +286,26 @@ private Q_SLOTS:
         QCOMPARE(box->address(), QString::fromStdString(m_settings.DesignSiteAddress));
         QVERIFY(!box->isVisible());
         QVERIFY(!box->view() || !box->view()->isVisible());
+    }
+
+    void qtDialoguesSpeakTheLocalesLanguage_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("cancel");
+        QTest::newRow("Chinese") << u"zh_CN"_s << u"取消"_s;
+        QTest::newRow("English") << u"en_US"_s << u"Cancel"_s;
+    }
+
+    void qtDialoguesSpeakTheLocalesLanguage()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, cancel);
+        installQtTranslations(QLocale(locale));
+        QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+        const QString shown = buttons.button(QDialogButtonBox::Cancel)->text().remove(u'&');
+        for (QTranslator* t : qApp->findChildren<QTranslator*>())
+            QCoreApplication::removeTranslator(t);
+        QVERIFY2(shown.startsWith(cancel), qPrintable(shown));
     }
 
     void confirmingEndsTheRealProgramWithExitCodeZero()
