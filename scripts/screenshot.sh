@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Starts the program on a virtual display and saves a picture of the screen,
+# Starts the program on a virtual display, with a window manager as on a
+# desktop, and saves a picture of the screen,
 # optionally after pressing a category link:
 #   scripts/screenshot.sh docs/mainwindow.png        (page 0)
 #   scripts/screenshot.sh docs/page2.png 2           (page 2, 办公软件)
@@ -16,7 +17,7 @@ cmake --build --preset release
 . scripts/env.sh
 # The screen is 40 pixels larger than the window, which is centred: its
 # left edge is at 20, and the links start one pixel further in.
-xvfb-run -a -s "-screen 0 990x690x24" bash -c '
+xvfb-run -a -s "-screen 0 990x690x24" scripts/with-desktop.sh bash -c '
     build/release/bin/kivo-launcher & pid=$!
     sleep 3
     if [ -n "$1" ]; then
