@@ -6,8 +6,18 @@
 set(KIVO_DEMO_PORT 18088 CACHE STRING "Port of kivo-demo-services on 127.0.0.1")
 set(_demo "http://127.0.0.1:${KIVO_DEMO_PORT}")
 
+# A setting still at the default it was given follows that default when the
+# default changes (KIVO_DEMO_PORT changed in an existing build folder); a
+# value the packager set stays as it is.
 function(kivo_setting name default doc)
-    set(${name} "${default}" CACHE STRING "${doc}")
+    set(_previous "$CACHE{_KIVO_DEFAULT_${name}}")
+    if(DEFINED CACHE{${name}} AND DEFINED CACHE{_KIVO_DEFAULT_${name}}
+       AND "$CACHE{${name}}" STREQUAL "${_previous}" AND NOT "${default}" STREQUAL "${_previous}")
+        set(${name} "${default}" CACHE STRING "${doc}" FORCE)
+    else()
+        set(${name} "${default}" CACHE STRING "${doc}")
+    endif()
+    set(_KIVO_DEFAULT_${name} "${default}" CACHE INTERNAL "")
 endfunction()
 
 kivo_setting(KIVO_SOFTWARE_FILE_SERVER "${_demo}"

@@ -35,6 +35,7 @@ int main(int argc, char* argv[])
     Downloads downloads(saveDialog, shell);
     BrowserEngineLoader browser;
     browser.setDownloadHandler(downloads.handler());
+    browser.setNavigationObserver([&downloads](const QUrl& url) { downloads.notePress(url); });
     browser.setUnavailableNotice([](const QString& why) {
         // Said once, without holding up the press that found it out.
         auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("提示"),
@@ -48,7 +49,8 @@ int main(int argc, char* argv[])
     SystemClipboard clipboard;
     SystemScriptRunner scripts;
     Launcher launcher(settings, state, exit,
-                      {shell, browser, sound, clipboard, scripts, Music::defaultConfigPath()});
+                      {shell, browser, sound, clipboard, scripts, Music::defaultConfigPath(),
+                       &downloads});
     launcher.start();
 
     app.exec();

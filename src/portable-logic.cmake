@@ -14,6 +14,7 @@ foreach(_file
         net/transportcipher.cpp net/transportcipher.h
         platform/codepage.h
         platform/filehide.h
+        platform/filename.cpp platform/filename.h
         platform/profile.cpp platform/profile.h
         platform/sound.h
         update/updatelogic.cpp update/updatelogic.h)

@@ -3,6 +3,7 @@
 #include "catalogue/timedmessage.h"
 #include "music/music.h"
 #include "platform/clipboard.h"
+#include "platform/downloads.h"
 #include "platform/browserbox.h"
 #include "platform/programexit.h"
 #include "platform/shell.h"
@@ -89,7 +90,15 @@ void Launcher::openCloseConfirm()
     auto* confirm = new CloseConfirmWindow;
     confirm->centreOnScreen();
     confirm->move(m_main->x() + m_main->width() - 600, confirm->y());
-    connect(confirm, &CloseConfirmWindow::confirmed, this, [this] { m_exit.endProgram(); });
+    if (m_services.downloads)
+        confirm->setRunningDownloads(m_services.downloads->runningCount());
+    connect(confirm, &CloseConfirmWindow::confirmed, this, [this] {
+        // Running downloads are cancelled and their partial files removed
+        // first; the exit routines then run as ever.
+        if (m_services.downloads)
+            m_services.downloads->cancelAll();
+        m_exit.endProgram();
+    });
     connect(confirm, &QObject::destroyed, this, [this] {
         m_main->setEnabled(true);
         RestoreMainWindow();

@@ -13,6 +13,7 @@
 class BrowserEngineLoader;
 class Clipboard;
 class CloseConfirmWindow;
+class Downloads;
 class FramelessWindow;
 class MainWindow;
 class MenuWindow;
@@ -32,6 +33,7 @@ struct PlatformServices
     Clipboard& clipboard;
     ScriptRunner& scripts;
     QString musicConfigPath; // "Music configuration.ini"
+    Downloads* downloads = nullptr; // the catalogue's transfers, when there are any
 };
 
 // Who opens whom: the windows of the program and the few rules that tie

@@ -117,6 +117,7 @@ void BrowserBox::setUrl(const QUrl& url)
 {
     m_address = url.toString();
     Q_EMIT navigated(url);
+    m_loader.noteNavigation(url);
     if (!ensureView())
         return; // no engine: the navigation is lost, as any failed load is
     BrowserEngine* engine = m_loader.engine();

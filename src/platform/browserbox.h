@@ -26,6 +26,16 @@ public:
     // Where offered downloads go; applied when the engine loads.
     void setDownloadHandler(DownloadHandler handler);
     QString errorString() const { return m_error; }
+    // Told of every address a browser box is sent to, before the engine has it.
+    void setNavigationObserver(std::function<void(const QUrl&)> observer)
+    {
+        m_navigations = std::move(observer);
+    }
+    void noteNavigation(const QUrl& url)
+    {
+        if (m_navigations)
+            m_navigations(url);
+    }
     // Told once, with the reason, when the module cannot be loaded; the
     // failure is logged too.
     void setUnavailableNotice(std::function<void(const QString& why)> notice)
@@ -38,6 +48,7 @@ private:
     BrowserEngine* m_engine = nullptr;
     DownloadHandler m_downloads;
     std::function<void(const QString&)> m_notice;
+    std::function<void(const QUrl&)> m_navigations;
     QStringList m_candidates;
     bool m_tried = false;
     QString m_error;

@@ -1,8 +1,11 @@
 #include "downloads.h"
 
+#include "filename.h"
 #include "shell.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QRandomGenerator>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -53,10 +56,11 @@ QString SystemSaveFileDialog::askSavePath(QWidget* parent, const QString& sugges
 }
 
 DownloadDialog::DownloadDialog(std::shared_ptr<DownloadRequest> request, const QString& targetPath,
-                               Shell& shell, QWidget* parent)
+                               const QString& partPath, Shell& shell, QWidget* parent)
     : QDialog(parent)
     , m_request(std::move(request))
     , m_target(targetPath)
+    , m_part(partPath)
     , m_shell(shell)
 {
     build();
@@ -83,7 +87,42 @@ DownloadDialog::~DownloadDialog()
             m_request->cancel();
     }
     if (m_outcome != Outcome::Completed)
-        QFile::remove(partPath(m_target));
+        removePartial();
+}
+
+QString DownloadDialog::freshPartPath(const QString& folder)
+{
+    const QDir dir(folder);
+    for (;;) {
+        const QString name = u".kivo-%1.part"_s.arg(
+            QRandomGenerator::global()->generate64() & 0xffffffffffffULL, 12, 16, QChar(u'0'));
+        const QString path = dir.filePath(name);
+        if (!QFileInfo::exists(path) && !QFileInfo::exists(path + u".download"_s))
+            return path;
+    }
+}
+
+void DownloadDialog::removePartial() const
+{
+    if (m_part.isEmpty())
+        return;
+    // The engine keeps its own in-progress file beside ours.
+    QFile::remove(m_part);
+    QFile::remove(m_part + u".download"_s);
+}
+
+bool DownloadDialog::isTransferActive() const
+{
+    if (m_outcome != Outcome::Running || !m_request)
+        return false;
+    const DownloadRequest::State state = m_request->state();
+    return state == DownloadRequest::State::Requested
+        || state == DownloadRequest::State::InProgress;
+}
+
+void DownloadDialog::cancelTransfer()
+{
+    onCancelClicked();
 }
 
 void DownloadDialog::build()
@@ -173,12 +212,14 @@ void DownloadDialog::refresh()
         m_status->setText(u"正在下载…"_s);
         break;
     case DownloadRequest::State::Completed: {
-        // Only a complete file takes the chosen name.
-        const QString part = partPath(m_target);
-        QFile::remove(m_target);
-        if (!QFile::rename(part, m_target)) {
-            QFile::remove(part);
-            finish(Outcome::Failed, u"下载失败：无法保存为 %1"_s.arg(m_target));
+        // Only a complete file takes the chosen name (the user agreed to
+        // replace one of that name in the save dialogue).
+        QFile part(m_part);
+        if (QFileInfo::exists(m_target) && !QFile::remove(m_target)) {
+            finish(Outcome::Failed, u"下载失败：无法替换已有的文件 %1"_s.arg(m_target));
+        } else if (!part.rename(m_target)) {
+            const QString why = part.errorString();
+            finish(Outcome::Failed, u"下载失败：无法保存为 %1（%2）"_s.arg(m_target, why));
         } else {
             finish(Outcome::Completed, u"下载完成：%1"_s.arg(m_target));
         }
@@ -199,7 +240,7 @@ void DownloadDialog::finish(Outcome outcome, const QString& message)
     if (m_request)
         m_request->setObserver(nullptr);
     if (outcome != Outcome::Completed)
-        QFile::remove(partPath(m_target));
+        removePartial();
     m_status->setText(message);
     m_bar->setRange(0, 100);
     m_bar->setValue(outcome == Outcome::Completed ? 100 : m_bar->value());
@@ -224,7 +265,8 @@ void DownloadDialog::adopt(std::shared_ptr<DownloadRequest> request)
     if (m_request)
         m_request->setObserver(nullptr);
     m_request = std::move(request);
-    m_request->accept(QFileInfo(m_target).absolutePath(), QFileInfo(partPath(m_target)).fileName());
+    removePartial(); // what the interrupted attempt left
+    m_request->accept(QFileInfo(m_part).absolutePath(), QFileInfo(m_part).fileName());
     m_request->setObserver([this] { refresh(); });
     refresh();
 }
@@ -249,6 +291,13 @@ Downloads::Downloads(SaveFileDialog& dialogs, Shell& shell, QObject* parent)
 {
 }
 
+void Downloads::notePress(const QUrl& url)
+{
+    if (!m_clock.isValid())
+        m_clock.start();
+    m_pressed.insert(url.toEncoded(), m_clock.elapsed());
+}
+
 DownloadHandler Downloads::handler()
 {
     return [this](std::shared_ptr<DownloadRequest> request) {
@@ -258,23 +307,43 @@ DownloadHandler Downloads::handler()
 
 void Downloads::onDownloadRequested(std::shared_ptr<DownloadRequest> request)
 {
-    // After a broken transfer the engine starts the same download afresh a
-    // few times, each as a new offer. That is its retry, not a new question
-    // for the user: it continues in the dialogue already showing it.
+    // An offer that follows a press is the user's; one without is the engine
+    // starting a broken transfer afresh. A press the engine never answered
+    // with an offer is forgotten after a while.
+    const QByteArray key = request->url().toEncoded();
+    const auto mark = m_pressed.constFind(key);
+    const bool pressed = mark != m_pressed.cend() && m_clock.elapsed() - *mark < 30000;
+    m_pressed.remove(key);
+
     for (const QPointer<DownloadDialog>& running : std::as_const(m_running)) {
-        if (running && running->outcome() == DownloadDialog::Outcome::Running
-            && running->url() == request->url()) {
-            running->adopt(std::move(request));
+        if (!running || running->outcome() != DownloadDialog::Outcome::Running
+            || running->url() != request->url())
+            continue;
+        if (pressed && running->isTransferActive()) {
+            // A second press of an entry whose file is still coming: its
+            // dialogue comes to the front, and the new offer, left
+            // unaccepted, is dropped by the engine.
+            running->raise();
+            running->activateWindow();
             return;
         }
+        // After a broken transfer the engine starts the same download afresh,
+        // as a new offer. That is its retry, not a new question for the user:
+        // it continues in the dialogue already showing it.
+        running->adopt(std::move(request));
+        return;
     }
 
     // The engine drops an offer that is not accepted before this returns,
-    // so the question is asked here, in a modal dialogue.
-    QString directory = request->defaultDirectory();
+    // so the question is asked here, in a modal dialogue. The server only
+    // suggests a name, never a folder.
+    QString directory = !m_folder.isEmpty() ? m_folder : request->defaultDirectory();
     if (directory.isEmpty())
         directory = QDir::homePath();
-    const QString suggested = QDir(directory).filePath(request->suggestedFileName());
+    const std::string name =
+        SafeDownloadName(request->suggestedFileName().toStdString(),
+                         request->url().path(QUrl::FullyDecoded).toStdString());
+    const QString suggested = QDir(directory).filePath(QString::fromStdString(name));
     Q_EMIT offered(suggested);
     const QString chosen = m_dialogs.askSavePath(QApplication::activeWindow(), suggested);
     if (chosen.isEmpty())
@@ -286,13 +355,53 @@ void Downloads::onDownloadRequested(std::shared_ptr<DownloadRequest> request)
     if (!QFileInfo(folder).isDir() || !QFileInfo(folder).isWritable()) {
         dialog = new DownloadDialog(chosen, u"下载失败：无法写入文件夹 %1"_s.arg(folder), m_shell);
     } else {
-        const QString part = DownloadDialog::partPath(target.absoluteFilePath());
-        QFile::remove(part);
+        const QString part = DownloadDialog::freshPartPath(folder);
         request->accept(folder, QFileInfo(part).fileName());
-        dialog = new DownloadDialog(request, target.absoluteFilePath(), m_shell);
+        dialog = new DownloadDialog(request, target.absoluteFilePath(), part, m_shell);
     }
     m_running.removeAll(nullptr);
     m_running.append(dialog);
     dialog->show();
     Q_EMIT dialogOpened(dialog);
+}
+
+int Downloads::runningCount() const
+{
+    int n = 0;
+    for (const QPointer<DownloadDialog>& d : m_running)
+        if (d && d->outcome() == DownloadDialog::Outcome::Running)
+            ++n;
+    return n;
+}
+
+void Downloads::cancelAll()
+{
+    QList<QPointer<DownloadDialog>> cancelled;
+    for (const QPointer<DownloadDialog>& d : std::as_const(m_running)) {
+        if (d && d->outcome() == DownloadDialog::Outcome::Running) {
+            d->cancelTransfer();
+            cancelled.append(d);
+        }
+    }
+    if (cancelled.isEmpty())
+        return;
+    // The engine stops on its own thread and may still close or rename its
+    // file for a moment; its leftovers are removed once it has.
+    QDeadlineTimer deadline(3000);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        bool settled = true;
+        for (const QPointer<DownloadDialog>& d : std::as_const(cancelled))
+            if (d && (QFileInfo::exists(d->partPath())
+                      || QFileInfo::exists(d->partPath() + u".download"_s)))
+                settled = false;
+        if (settled)
+            break;
+        for (const QPointer<DownloadDialog>& d : std::as_const(cancelled)) {
+            if (d) {
+                QFile::remove(d->partPath());
+                QFile::remove(d->partPath() + u".download"_s);
+            }
+        }
+    }
 }

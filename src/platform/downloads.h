@@ -4,6 +4,8 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QUrl>
 #include <QPointer>
 
 #include <memory>
@@ -30,8 +32,8 @@ public:
 
 // One download after the user chose where to save it: name, bytes, speed,
 // a bar, cancel; on success a way to open its folder; on failure why.
-// The file is written under a ".part" name and renamed only when complete,
-// so a broken transfer never leaves a half file under the chosen name.
+// The file is written under a temporary name of our own and renamed only when
+// complete, so a broken transfer never leaves a half file under the chosen name.
 class DownloadDialog final : public QDialog
 {
     Q_OBJECT
@@ -45,8 +47,10 @@ public:
         Failed,
     };
 
+    // The engine writes into partPath, a temporary name of our own beside
+    // the target; it takes the target's name only once complete.
     DownloadDialog(std::shared_ptr<DownloadRequest> request, const QString& targetPath,
-                   Shell& shell, QWidget* parent = nullptr);
+                   const QString& partPath, Shell& shell, QWidget* parent = nullptr);
     // A dialog for a download that could not even start.
     DownloadDialog(const QString& targetPath, const QString& failure, Shell& shell,
                    QWidget* parent = nullptr);
@@ -59,7 +63,14 @@ public:
     QString targetPath() const { return m_target; }
     QString statusText() const;
     QString bytesText() const;
-    static QString partPath(const QString& target) { return target + QStringLiteral(".part"); }
+    QString partPath() const { return m_part; }
+    // Whether the engine is still transferring (not stopped, done or gone):
+    // a new offer of the same address is then a second press, not a restart.
+    bool isTransferActive() const;
+    // Stops a running transfer as the user's 取消 does, partial files removed.
+    void cancelTransfer();
+    // A temporary name in folder that is no one's file: hidden, random, short.
+    static QString freshPartPath(const QString& folder);
 
 Q_SIGNALS:
     void finished(DownloadDialog::Outcome outcome);
@@ -68,11 +79,13 @@ private:
     void build();
     void refresh();
     void finish(Outcome outcome, const QString& message);
+    void removePartial() const;
     void onCancelClicked();
     void onOpenFolderClicked();
 
     std::shared_ptr<DownloadRequest> m_request;
     QString m_target;
+    QString m_part;
     Shell& m_shell;
     Outcome m_outcome = Outcome::Running;
     QElapsedTimer m_clock;
@@ -100,6 +113,18 @@ public:
     void onDownloadRequested(std::shared_ptr<DownloadRequest> request);
     DownloadHandler handler();
 
+    // A browser box was sent to url (a press): the next offer of that address
+    // is the user's, not the engine's restart of a broken transfer.
+    void notePress(const QUrl& url);
+
+    // The folder offered in the save dialogue; by default the engine's.
+    void setDownloadFolder(const QString& folder) { m_folder = folder; }
+    // Transfers still running.
+    int runningCount() const;
+    // Cancels every running transfer and removes its partial files, waiting
+    // (at most a few seconds) for the engine to let go of them.
+    void cancelAll();
+
 Q_SIGNALS:
     void offered(const QString& suggestedPath);
     void dialogOpened(DownloadDialog* dialog);
@@ -108,6 +133,11 @@ private:
     SaveFileDialog& m_dialogs;
     Shell& m_shell;
     QList<QPointer<DownloadDialog>> m_running;
+    QString m_folder;
+    // Addresses pressed and not yet offered, with when (ms of m_clock).
+    // Keyed by the encoded form, the same however the address was written.
+    QHash<QByteArray, qint64> m_pressed;
+    QElapsedTimer m_clock;
 };
 
 // Sizes as people read them: "512 KB", "3.4 MB".

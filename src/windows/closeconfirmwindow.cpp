@@ -51,6 +51,21 @@ CloseConfirmWindow::CloseConfirmWindow(QWidget* parent)
             &QWidget::close);
 }
 
+void CloseConfirmWindow::setRunningDownloads(int n)
+{
+    if (n <= 0)
+        return;
+    auto* note = new Label(this);
+    note->setObjectName(QStringLiteral("下载提示"));
+    note->setGeometry(20, 88, 260, 20);
+    note->setFont(m_controls.get<Label>(QStringLiteral("标签1"))->font());
+    note->setTextColour(QColor(200, 30, 30));
+    note->setAlignment(Qt::AlignCenter);
+    note->setText(QStringLiteral("还有 %1 个下载未完成，关闭将取消下载").arg(n));
+    note->setEnabled(false); // lets a drag through, as the other labels do
+    note->show();
+}
+
 void CloseConfirmWindow::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Escape) {

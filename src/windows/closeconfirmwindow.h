@@ -12,6 +12,9 @@ class CloseConfirmWindow final : public FramelessWindow
 public:
     explicit CloseConfirmWindow(QWidget* parent = nullptr);
     const Controls& controls() const { return m_controls; }
+    // Says under the question that n downloads are still running and that
+    // closing cancels them; nothing is said for none.
+    void setRunningDownloads(int n);
 
 Q_SIGNALS:
     void confirmed(); // 确定: end the program

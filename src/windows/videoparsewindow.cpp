@@ -6,6 +6,7 @@
 #include "platform/controls.h"
 #include "platform/shell.h"
 
+#include <QUrl>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -196,10 +197,12 @@ void VideoParseWindow::OpenParsePage()
     const int node = m_controls.get<QComboBox>(u"组合框EX1"_s)->currentIndex();
     if (node < 0 || node >= int(NodeList.size()))
         return;
-    // The text goes as it stands: no trimming, no checking, no encoding.
+    // The text goes whole, untrimmed and unchecked, as the query's value:
+    // percent-encoded, so that an "&" or "#" in a pasted address does not
+    // cut it short (the service decodes it).
     const QString text = m_controls.get<QLineEdit>(u"Edit_box_2"_s)->text();
     OpenInBrowser(m_shell, QString::fromStdString(m_settings.ParseServiceAddress) + u"/?url="_s
-                               + text);
+                               + QString::fromLatin1(QUrl::toPercentEncoding(text)));
 }
 
 void VideoParseWindow::keyPressEvent(QKeyEvent* e)

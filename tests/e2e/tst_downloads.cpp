@@ -88,6 +88,13 @@ class TestDownloads final : public QObject
         return opened.first().first().value<DownloadDialog*>();
     }
 
+    // Everything in the download folder, hidden files included.
+    QStringList folderEntries() const
+    {
+        return QDir(m_folder->path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
     // Saves every offer into the test folder under its suggested name.
     void saveIntoFolder()
     {
@@ -106,6 +113,7 @@ private Q_SLOTS:
         m_broken.addTruncatedFile(office->path, body, body.size() / 3);
         QVERIFY(m_broken.start());
         m_browser.setDownloadHandler(m_downloads.handler());
+        m_browser.setNavigationObserver([this](const QUrl& url) { m_downloads.notePress(url); });
         connect(&m_downloads, &Downloads::dialogOpened, this,
                 [this](DownloadDialog* d) { m_dialogs.append(d); });
     }
@@ -114,6 +122,8 @@ private Q_SLOTS:
     {
         m_folder = std::make_unique<QTemporaryDir>();
         QVERIFY(m_folder->isValid());
+        // The folder offered in the save dialogue, as the engine's own would be.
+        m_downloads.setDownloadFolder(m_folder->path());
         m_saveDialog.suggested.clear();
         m_saveDialog.answer = nullptr;
         m_files.clearRequests();
@@ -156,7 +166,7 @@ private Q_SLOTS:
         const QString saved = QDir(m_folder->path()).filePath(name);
         const std::string served = DemoPayload(e->path.substr(0, e->path.find('?')));
         QCOMPARE(readAll(saved), QByteArray::fromStdString(served));
-        QVERIFY(!QFile::exists(DownloadDialog::partPath(saved)));
+        QCOMPARE(folderEntries(), QStringList{name}); // nothing else, no temporary left
         QVERIFY(dialog->statusText().contains(u"下载完成"_s));
         // Loopback transfers end within half a second: no speed was measured.
         QVERIFY2(!dialog->bytesText().contains(u"速度"_s), qPrintable(dialog->bytesText()));
@@ -167,6 +177,114 @@ private Q_SLOTS:
         QTest::mouseClick(openFolder, Qt::LeftButton);
         QCOMPARE(m_shell.folders.last(), QFileInfo(saved).absolutePath());
         QCOMPARE(m_window->categories().pages->currentIndex(), page);
+    }
+
+    void hostileNamesLandInTheDownloadFolder_data()
+    {
+        QTest::addColumn<QString>("served");   // the attachment's name as the server sends it
+        QTest::addColumn<QString>("expected"); // the name it is saved under
+        QTest::newRow("absolute path") << u"/tmp/kivo-x/evil.conf"_s << u"evil.conf"_s;
+        QTest::newRow("../ chain") << u"../../../../tmp/x.txt"_s << u"x.txt"_s;
+        QTest::newRow("..") << u".."_s << u"Microsoft Office 2007.zip"_s;
+        QTest::newRow("/") << u"/"_s << u"Microsoft Office 2007.zip"_s;
+        QTest::newRow("backslashes") << u"..\\\\..\\\\Windows\\\\win.ini"_s << u"win.ini"_s;
+        QTest::newRow("255 bytes") << QString(251, u'n') + u".zip"_s
+                                   << QString(251, u'n') + u".zip"_s;
+        QTest::newRow("reserved on Windows") << u"NUL.zip"_s << u"_NUL.zip"_s;
+        QTest::newRow("leading dot") << u".profile"_s << u"profile"_s;
+    }
+
+    // Whatever name the server gives, the user who accepts the suggestion
+    // gets one complete file in the download folder and nothing else.
+    void hostileNamesLandInTheDownloadFolder()
+    {
+        QFETCH(QString, served);
+        QFETCH(QString, expected);
+        const CatalogueEntry* e = FindCatalogueEntry("Office2007");
+        const std::string body = DemoPayload(e->path);
+        DemoServer hostile;
+        hostile.addFile(e->path, body, served.toStdString());
+        QVERIFY(hostile.start());
+        openWindow(pointedAt(hostile.baseAddress()));
+        showPage(2);
+        m_saveDialog.answer = [](const QString& suggested) { return suggested; };
+        DownloadDialog* dialog = pressForDialog(u"Office2007"_s);
+        QVERIFY(dialog);
+        QCOMPARE(m_saveDialog.suggested.size(), 1);
+        QCOMPARE(QFileInfo(m_saveDialog.suggested[0]).absolutePath(),
+                 QFileInfo(m_folder->path()).absoluteFilePath());
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->outcome(), DownloadDialog::Outcome::Completed, 60000);
+        QCOMPARE(folderEntries(), QStringList{expected});
+        QCOMPARE(readAll(QDir(m_folder->path()).filePath(expected)), QByteArray::fromStdString(body));
+        QVERIFY(!QFile::exists(u"/tmp/kivo-x/evil.conf"_s));
+        QVERIFY(!QFile::exists(u"/tmp/x.txt"_s));
+    }
+
+    // A second press of an entry whose file is still coming starts nothing:
+    // one transfer, one dialogue (brought to the front), and 取消 leaves nothing.
+    void aSecondPressDuringATransferStartsNothing()
+    {
+        DemoServer slow;
+        const CatalogueEntry* office = FindCatalogueEntry("Office2019");
+        slow.addStallingPage(office->path.c_str(), std::string(4096, 'x'),
+                             std::chrono::seconds(20), "application/octet-stream");
+        QVERIFY(slow.start());
+        openWindow(pointedAt(slow.baseAddress()));
+        showPage(2);
+        saveIntoFolder();
+        DownloadDialog* dialog = pressForDialog(u"Office2019"_s);
+        QVERIFY(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isTransferActive(), 10000);
+        const int requestsBefore = int(slow.requests().size());
+        press(u"Office2019"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(int(slow.requests().size()) > requestsBefore, 20000);
+        QTest::qWait(1000); // the engine's offer of the second press has come and gone
+        QCOMPARE(m_saveDialog.suggested.size(), 1);
+        QCOMPARE(m_dialogs.size(), 1);
+        QCOMPARE(m_downloads.runningCount(), 1);
+        QCOMPARE(dialog->outcome(), DownloadDialog::Outcome::Running);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(u"cancel"_s), Qt::LeftButton);
+        QCOMPARE(m_downloads.runningCount(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(folderEntries().isEmpty(), 10000);
+    }
+
+    // Our temporary file is never a user's: their own NAME.part stays.
+    void aUsersPartFileSurvives()
+    {
+        openWindow(pointedAt(m_files.baseAddress()));
+        showPage(2);
+        saveIntoFolder();
+        const QString saved = QDir(m_folder->path()).filePath(u"Microsoft Office 2016.zip"_s);
+        QFile mine(saved + u".part"_s);
+        QVERIFY(mine.open(QIODevice::WriteOnly));
+        mine.write("the user's own notes");
+        mine.close();
+        DownloadDialog* dialog = pressForDialog(u"Office2016"_s);
+        QVERIFY(dialog);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->outcome(), DownloadDialog::Outcome::Completed, 60000);
+        QCOMPARE(readAll(saved + u".part"_s), QByteArray("the user's own notes"));
+        QCOMPARE(folderEntries(),
+                 (QStringList{u"Microsoft Office 2016.zip"_s, u"Microsoft Office 2016.zip.part"_s}));
+    }
+
+    // Ending the program during downloads cancels them and leaves nothing.
+    void endingTheProgramLeavesNothingBehind()
+    {
+        DemoServer slow;
+        const CatalogueEntry* office = FindCatalogueEntry("Office2019");
+        slow.addStallingPage(office->path.c_str(), std::string(65536, 'x'),
+                             std::chrono::seconds(20), "application/octet-stream");
+        QVERIFY(slow.start());
+        openWindow(pointedAt(slow.baseAddress()));
+        showPage(2);
+        saveIntoFolder();
+        DownloadDialog* dialog = pressForDialog(u"Office2019"_s);
+        QVERIFY(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(!folderEntries().isEmpty(), 10000); // the engine writes
+        QCOMPARE(m_downloads.runningCount(), 1);
+        m_downloads.cancelAll();
+        QCOMPARE(m_downloads.runningCount(), 0);
+        QVERIFY2(folderEntries().isEmpty(), qPrintable(folderEntries().join(u", "_s)));
     }
 
     void twoPressesStartTwoNavigations()
@@ -215,7 +333,7 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs.size(), 1);
         const QString saved = QDir(m_folder->path()).filePath(u"Microsoft Office 2019.zip"_s);
         QVERIFY(!QFile::exists(saved));
-        QTRY_VERIFY(!QFile::exists(DownloadDialog::partPath(saved)));
+        QTRY_VERIFY(folderEntries().isEmpty());
     }
 
     void folderThatCannotBeWrittenSaysSo()
@@ -249,7 +367,7 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->findChild<QPushButton*>(u"cancel"_s), Qt::LeftButton);
         QCOMPARE(dialog->outcome(), DownloadDialog::Outcome::Cancelled);
         const QString saved = QDir(m_folder->path()).filePath(u"Microsoft Office 2019.zip"_s);
-        QTRY_VERIFY(!QFile::exists(DownloadDialog::partPath(saved)));
+        QTRY_VERIFY(folderEntries().isEmpty());
         QVERIFY(!QFile::exists(saved));
     }
 };

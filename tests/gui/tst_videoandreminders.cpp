@@ -13,6 +13,7 @@
 #include "windows/menuwindow.h"
 #include "windows/videoparsewindow.h"
 
+#include <QUrlQuery>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -94,23 +95,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("node");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QStringList>("opened");
-        const QString base = u"https://parse.example/?url="_s;
+        QTest::addColumn<bool>("opens");
         const QString video = u"https://video.example/play?id=7&t=3#top"_s;
         for (int node = 0; node < 5; ++node)
-            QTest::addRow("node %d", node) << node << video << QStringList{base + video};
-        QTest::newRow("no node") << -1 << video << QStringList{};
-        QTest::newRow("empty text") << 0 << QString() << QStringList{base};
-        QTest::newRow("blanks, & and # kept") << 2 << u"  a b&c#d  "_s
-                                              << QStringList{base + u"  a b&c#d  "_s};
-        QTest::newRow("a film's name") << 4 << u"流浪地球 2"_s << QStringList{base + u"流浪地球 2"_s};
+            QTest::addRow("node %d", node) << node << video << true;
+        QTest::newRow("no node") << -1 << video << false;
+        QTest::newRow("empty text") << 0 << QString() << true;
+        QTest::newRow("blanks, & and # kept") << 2 << u"  a b&c#d  "_s << true;
+        QTest::newRow("a film's name") << 4 << u"流浪地球 2"_s << true;
+        QTest::newRow("percent and plus") << 1 << u"100% a+b=c"_s << true;
     }
 
     void openParsePage()
     {
         QFETCH(int, node);
         QFETCH(QString, text);
-        QFETCH(QStringList, opened);
+        QFETCH(bool, opens);
         VideoParseWindow* window = openVideoWindow();
         QVERIFY(window);
         auto* nodes = window->findChild<QComboBox*>(u"组合框EX1"_s);
@@ -122,7 +122,20 @@ private Q_SLOTS:
         nodes->setCurrentIndex(node);
         edit->setText(text);
         QTest::mouseClick(window->findChild<SuperButton*>(u"query"_s), Qt::LeftButton);
-        QCOMPARE(m_program.shell.opened, opened);
+        if (!opens) {
+            QVERIFY(m_program.shell.opened.isEmpty());
+            return;
+        }
+        // The service gets the whole text as its "url" value: nothing cut
+        // at "&" or "#", nothing changed.
+        QCOMPARE(m_program.shell.opened.size(), 1);
+        const QString address = m_program.shell.opened[0];
+        QVERIFY2(address.startsWith(u"https://parse.example/?url="_s), qPrintable(address));
+        const QUrl url(address);
+        QVERIFY(!url.hasFragment());
+        const QUrlQuery query(url);
+        QCOMPARE(query.queryItems().size(), 1);
+        QCOMPARE(query.queryItemValue(u"url"_s, QUrl::FullyDecoded), text);
     }
 
     void siteButtons_data()

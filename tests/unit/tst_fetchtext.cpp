@@ -4,10 +4,13 @@
 #include "net/background.h"
 #include "net/fetchtext.h"
 
+#include <QProcess>
 #include <QtTest>
 
 #include <atomic>
 #include <random>
+
+using namespace Qt::StringLiterals;
 
 using namespace std::chrono_literals;
 using namespace std::string_literals;
@@ -149,6 +152,24 @@ private Q_SLOTS:
         QTRY_VERIFY(done.load());
         QVERIFY(otherThread.load());
         QCOMPARE(fetched, "update notes"s);
+    }
+
+    // A second demo server on a port in use refuses to start and says which
+    // port; before, both listened and shared the requests.
+    void aSecondDemoServiceRefusesAPortInUse()
+    {
+        DemoServer first;
+        QVERIFY(first.start());
+        DemoServer second;
+        QVERIFY(!second.start(first.port()));
+
+        QProcess program;
+        program.start(QCoreApplication::applicationDirPath() + u"/kivo-demo-services"_s,
+                      {u"--port"_s, QString::number(first.port())});
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitCode(), 1);
+        const QString said = QString::fromLocal8Bit(program.readAllStandardError());
+        QVERIFY2(said.contains(u"127.0.0.1:%1"_s.arg(first.port())), qPrintable(said));
     }
 };
 

@@ -82,6 +82,13 @@ std::string DemoTune(const std::string& hash)
 DemoServer::DemoServer()
     : m_server(std::make_unique<httplib::Server>())
 {
+    // Address reuse only: the library's default also sets SO_REUSEPORT, which
+    // lets a second server bind a port already in use and share its requests.
+    m_server->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const void*>(&yes),
+                   sizeof(yes));
+    });
     installRoutes();
 }
 

@@ -88,7 +88,8 @@ int main(int argc, char* argv[])
     server.addCatalogue();
     addDemoUpdate(server, argv[0]);
     if (!server.start(port)) {
-        std::fprintf(stderr, "kivo-demo-services: cannot listen on 127.0.0.1:%d\n", port);
+        std::fprintf(stderr, "kivo-demo-services: cannot listen on 127.0.0.1:%d: the port is in use\n",
+                     port);
         return 1;
     }
     std::printf("kivo-demo-services listening on %s\n", server.baseAddress().c_str());
@@ -104,11 +105,15 @@ int main(int argc, char* argv[])
         const int sitePort = std::atoi(address.c_str() + prefix.size());
         auto site = std::make_unique<DemoServer>();
         site->addVideoSiteHome("Video site " + std::to_string(i + 1));
-        if (site->start(sitePort)) {
-            std::printf("kivo-demo-services: video site %zu on %s\n", i + 1,
-                        site->baseAddress().c_str());
-            sites.push_back(std::move(site));
+        if (!site->start(sitePort)) {
+            std::fprintf(stderr, "kivo-demo-services: cannot listen on 127.0.0.1:%d (video site %zu)\n",
+                         sitePort, i + 1);
+            server.stop();
+            return 1;
         }
+        std::printf("kivo-demo-services: video site %zu on %s\n", i + 1,
+                    site->baseAddress().c_str());
+        sites.push_back(std::move(site));
     }
     std::fflush(stdout);
 

@@ -1,0 +1,22 @@
+#pragma once
+
+// The name a download is saved under, from what a server suggested. The
+// server's answer can be rewritten by anyone on the path, so the suggestion
+// never picks a folder: it is reduced to one plain file name. Plain C++ (UTF-8
+// bytes) so that the Windows build shares it.
+
+#include <string>
+#include <string_view>
+
+// At most this many bytes: the longest name common file systems take.
+inline constexpr std::size_t MAX_FILE_NAME_BYTES = 255;
+
+// One file name from a suggestion: its last component only (no folder, no
+// "..", on either kind of slash), without control characters or those
+// Windows forbids in names (replaced by "_"), without leading dots or blanks
+// or trailing ones, never a name Windows reserves (CON, NUL, COM1, ...:
+// given a leading "_"), at most MAX_FILE_NAME_BYTES bytes (the stem is
+// shortened at a character boundary, the extension kept). A suggestion that
+// leaves nothing falls back to the last segment of addressPath (a decoded
+// address path), and then to "download".
+std::string SafeDownloadName(std::string_view suggested, std::string_view addressPath = {});
