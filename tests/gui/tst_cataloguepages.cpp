@@ -3,6 +3,7 @@
 // download may load it.
 
 #include "catalogue/catalogue.h"
+#include "cataloguelisting.h"
 #include "platform/browserbox.h"
 #include "platform/controls.h"
 #include "recordingshell.h"
@@ -117,6 +118,146 @@ private Q_SLOTS:
         QVERIFY(!m_browser.isLoaded());
         QCOMPARE(video.count() + reminder.count() + usage.count(), 0);
         QCOMPARE(m_window->categories().pages->currentIndex(), page);
+    }
+
+    // Every entry of the listing, where the listing puts it, with its caption,
+    // its action and (as far as the listing gives it) its address.
+    void everyListedEntryStandsWhereTheListingPutsIt_data()
+    {
+        QTest::addColumn<int>("index");
+        const auto& listed = ListedCatalogue();
+        for (int i = 0; i < int(listed.size()); ++i)
+            QTest::addRow("page %d %s", listed[std::size_t(i)].page, listed[std::size_t(i)].button)
+                << i;
+    }
+
+    void everyListedEntryStandsWhereTheListingPutsIt()
+    {
+        QFETCH(int, index);
+        const ListedEntry& l = ListedCatalogue()[std::size_t(index)];
+        const QString name = QString::fromUtf8(l.button);
+        SuperButton* button = icon(name);
+        QCOMPARE(button->parentWidget(), m_window->categories().pages->page(l.page));
+
+        // The grid of its page.
+        const QRect g = button->geometry();
+        const auto near = [](int value, int expected, int slack) {
+            return qAbs(value - expected) <= slack;
+        };
+        if (l.page == 0) {
+            const int left[] = {8, 165, 321, 482, 633, 788};
+            const int top[] = {38, 200, 366};
+            QVERIFY2(near(g.x(), left[l.column], 2) && near(g.y(), top[l.row], 2),
+                     qPrintable(u"%1,%2"_s.arg(g.x()).arg(g.y())));
+            QCOMPARE(g.size(), QSize(128, 128));
+        } else if (l.page == 1) {
+            const int left[] = {41, 188, 337, 487, 635, 780};
+            const int top[] = {13, 142, 270, 400};
+            QVERIFY2(near(g.x(), left[l.column], 1) && near(g.y(), top[l.row], 1),
+                     qPrintable(u"%1,%2"_s.arg(g.x()).arg(g.y())));
+            QCOMPARE(g.size(), QSize(120, 120));
+        } else {
+            QVERIFY2(near(g.x(), 5 + 72 * l.column, 1), qPrintable(QString::number(g.x())));
+            const bool rowOk = l.row == 0 ? g.y() >= 8 && g.y() <= 11 : g.y() >= 91 && g.y() <= 93;
+            QVERIFY2(rowOk, qPrintable(QString::number(g.y())));
+            QCOMPARE(g.size(), QSize(64, 64));
+        }
+
+        // Its caption: the label under it, with the listed text.
+        const QString caption = QString::fromUtf8(l.caption);
+        QList<Label*> under;
+        for (Label* label : button->parentWidget()->findChildren<Label*>(Qt::FindDirectChildrenOnly)) {
+            const QRect c = label->geometry();
+            const bool placed = l.page == 0
+                ? c.y() == g.y() + 124 && c.x() - g.x() >= 31 && c.x() - g.x() <= 36
+                    && c.height() == 24 && (c.width() == 63 || c.width() == 70 || c.width() == 88)
+                : c == QRect(g.x() + 1, g.y() + 60, 63, 24);
+            if (placed)
+                under.append(label);
+        }
+        if (caption.isEmpty()) {
+            QVERIFY(under.isEmpty());
+        } else {
+            QCOMPARE(under.size(), 1);
+            QCOMPARE(under[0]->text(), caption);
+            QCOMPARE(under[0]->objectName(), caption);
+        }
+
+        // Its action and address.
+        const CatalogueEntry* entry = FindCatalogueEntry(l.button);
+        QVERIFY(entry);
+        BuildSettings hosts = m_settings;
+        hosts.SoftwareFileServer = "http://files.test:88";
+        hosts.ImageStoreHost = "https://images.test";
+        hosts.SecondFileHost = "http://second.test";
+        hosts.VendorDownloadHosts = {"https://qq.test", "https://qidian.test", "https://weixin.test"};
+        hosts.ShareSite = "https://share.test";
+        const QString address = QString::fromStdString(CatalogueAddress(*entry, hosts));
+        const auto hostOf = [&](Host h) -> QString {
+            switch (h) {
+            case Host::Files: return u"http://files.test:88"_s;
+            case Host::Images: return u"https://images.test"_s;
+            case Host::Second: return u"http://second.test"_s;
+            case Host::QQ: return u"https://qq.test"_s;
+            case Host::Qidian: return u"https://qidian.test"_s;
+            case Host::Weixin: return u"https://weixin.test"_s;
+            case Host::Share: return u"https://share.test"_s;
+            case Host::None: break;
+            }
+            return QString();
+        };
+        const QString host = hostOf(l.host);
+        const QString value = QString::fromUtf8(l.value ? l.value : "");
+        switch (l.pin) {
+        case Pin::None:
+            QVERIFY(entry->isPlaceholder());
+            QVERIFY(address.isEmpty());
+            break;
+        case Pin::Path:
+            QCOMPARE(entry->action, CatalogueAction::NavigateDownload);
+            QCOMPARE(address, host + value);
+            break;
+        case Pin::Folder:
+            QCOMPARE(entry->action, CatalogueAction::NavigateDownload);
+            QVERIFY2(address.startsWith(host + value) && address.size() > (host + value).size() + 4,
+                     qPrintable(address));
+            break;
+        case Pin::SavedName:
+            QCOMPARE(entry->action, CatalogueAction::NavigateDownload);
+            QVERIFY2(address.startsWith(host + u"/"_s), qPrintable(address));
+            QVERIFY2(address.endsWith(u"?filename="_s + value), qPrintable(address));
+            break;
+        case Pin::ShareCode:
+            QCOMPARE(entry->action, CatalogueAction::OpenInBrowser);
+            QVERIFY2(address.startsWith(host + u"/"_s) && address.size() == host.size() + 13,
+                     qPrintable(address));
+            break;
+        case Pin::Video:
+            QCOMPARE(entry->action, CatalogueAction::OpenVideoWindow);
+            break;
+        case Pin::Reminder:
+            QCOMPARE(entry->action, CatalogueAction::ShowReminder);
+            break;
+        }
+    }
+
+    // Nothing beyond the listing: as many entries, and icons, on every page.
+    void nothingBeyondTheListing()
+    {
+        const auto& listed = ListedCatalogue();
+        QCOMPARE(Catalogue().size(), listed.size());
+        for (int page = 0; page < 13; ++page) {
+            const auto onPage = std::count_if(listed.begin(), listed.end(),
+                                              [page](const ListedEntry& l) { return l.page == page; });
+            const auto icons = m_window->categories().pages->page(page)->findChildren<SuperButton*>(
+                Qt::FindDirectChildrenOnly);
+            QCOMPARE(qsizetype(icons.size()), qsizetype(onPage));
+        }
+        const int perPage[] = {18, 24, 26, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13};
+        for (int page = 0; page < 13; ++page)
+            QCOMPARE(std::count_if(listed.begin(), listed.end(),
+                                   [page](const ListedEntry& l) { return l.page == page; }),
+                     perPage[page]);
     }
 
     // Every caption shows whole in its label: none is cut at the edges.

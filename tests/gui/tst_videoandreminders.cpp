@@ -231,6 +231,37 @@ private Q_SLOTS:
         QCOMPARE(owner, static_cast<QWidget*>(&main()));
     }
 
+    // The reminder's fixed values as the program's description gives them.
+    void reminderDefaults()
+    {
+        QCOMPARE(DEFAULT_TIMED_TIMEOUT_MS, 5000);
+        QCOMPARE(OWNER_SEARCH_LIMIT_MS, 1000);
+        QCOMPARE(TIMED_OUT, 31999);
+        QCOMPARE(QString::fromUtf8(DEFAULT_TIMED_TITLE), u"友情提醒"_s);
+        QCOMPARE(QString::fromUtf8(REMINDER_TITLE), u"温馨提醒"_s);
+        // The search's limit: left out or negative is a year, in ms.
+        QCOMPARE(WindowSearchLimitMs(std::nullopt), 31536000.0);
+        QCOMPARE(WindowSearchLimitMs(-1), 31536000.0);
+        QCOMPARE(WindowSearchLimitMs(0), 0.0);
+        QCOMPARE(WindowSearchLimitMs(250), 250.0);
+    }
+
+    // With no visible window of the program the box has no owner.
+    void timedBoxWithoutAVisibleWindowHasNoOwner()
+    {
+        main().hide();
+        QWidget* owner = &main();
+        QTimer::singleShot(300, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            owner = box->parentWidget();
+            box->button(QMessageBox::Ok)->click();
+        });
+        QCOMPARE(ShowTimedMessage(u"x"_s), 0);
+        QCOMPARE(owner, nullptr);
+        main().show();
+    }
+
     void usageNote()
     {
         const QString expected = u"功效:\r\n防撤回带提示, 且不影响自己撤回+编辑任意多开\r\n接收文件只读属性去除\r\n"

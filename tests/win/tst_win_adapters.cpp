@@ -118,6 +118,45 @@ TEST(timedBoxClosesItselfWith31999)
     CHECK(took < std::chrono::seconds(5));
 }
 
+// Left out, the title is "友情提醒", in the system's code page as the "A" call
+// needs it (read back through the same code page, 936).
+TEST(timedBoxDefaultTitleReadsBackInChinese)
+{
+    std::atomic<bool> seen{false};
+    std::string title;
+    std::thread reader([&] {
+        for (int i = 0; i < 500 && !seen; ++i) {
+            HWND box = nullptr;
+            while ((box = FindWindowExA(nullptr, box, "#32770", nullptr))) {
+                DWORD pid = 0;
+                GetWindowThreadProcessId(box, &pid);
+                if (pid == GetCurrentProcessId()) {
+                    title = ReadWindowTitle(box);
+                    seen = true;
+                    PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                    break;
+                }
+            }
+            Sleep(20);
+        }
+    });
+    ShowTimedMessage("标题是什么", MB_OK, std::nullopt, HWND(nullptr), 20000);
+    reader.join();
+    CHECK(seen.load());
+    CHECK_EQ(title, *Utf8ToGbk(DEFAULT_TIMED_TITLE));
+}
+
+// With no visible window of the process the box has no owner.
+TEST(timedBoxWithoutAWindowHasNoOwner)
+{
+    CHECK(FindProcessWindow(GetCurrentProcessId(), std::nullopt, std::nullopt, 200) == nullptr);
+    std::atomic<HWND> owner{HWND(1)};
+    std::thread presser = pressInBox("kivo no owner", IDOK, &owner);
+    CHECK_EQ(ShowTimedMessage("alone", MB_OK, std::string("kivo no owner")), 0);
+    presser.join();
+    CHECK(owner.load() == nullptr);
+}
+
 TEST(timedBoxReportsTheButtonLessOne)
 {
     struct Row

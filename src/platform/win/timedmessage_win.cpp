@@ -118,7 +118,10 @@ std::int32_t ShowTimedMessage(const std::string& text, std::optional<std::int32_
     const HWND parent = owner ? *owner
                               : FindProcessWindow(GetCurrentProcessId(), std::nullopt,
                                                   std::nullopt, OWNER_SEARCH_LIMIT_MS);
-    const std::string caption = title.value_or(DEFAULT_TIMED_TITLE);
+    // Texts come as UTF-8 (the default title too); the "A" call reads the
+    // system's code page (936 on the target systems).
+    const std::string caption = Utf8ToAnsi(title.value_or(DEFAULT_TIMED_TITLE));
+    const std::string body = Utf8ToAnsi(text);
     const UINT style = UINT(type.value_or(DEFAULT_TIMED_TYPE));
     const DWORD timeout = DWORD(timeoutMs.value_or(DEFAULT_TIMED_TIMEOUT_MS));
 
@@ -128,9 +131,9 @@ std::int32_t ShowTimedMessage(const std::string& text, std::optional<std::int32_
     pending.timer = SetTimer(nullptr, 0, timeout, &boxDue);
     int result = 0;
     if (const auto fn = messageBoxTimeout())
-        result = fn(parent, text.c_str(), caption.c_str(), style, 0, timeout);
+        result = fn(parent, body.c_str(), caption.c_str(), style, 0, timeout);
     else
-        result = MessageBoxA(parent, text.c_str(), caption.c_str(), style);
+        result = MessageBoxA(parent, body.c_str(), caption.c_str(), style);
     KillTimer(nullptr, pending.timer);
     if (hook)
         UnhookWindowsHookEx(hook);

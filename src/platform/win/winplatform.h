@@ -31,6 +31,9 @@ std::string ReadWindowClass(HWND window);
 std::string ReadWindowTitle(HWND window);
 // UTF-16 text in a code page (the system's ANSI code page when left out).
 std::string WideToCodePage(const std::wstring& text, std::optional<UINT> codePage = {});
+// UTF-8 text in the system's ANSI code page, for the "A" calls; characters
+// the code page lacks become "?".
+std::string Utf8ToAnsi(std::string_view utf8);
 // Text in a code page as UTF-16; nullopt when it is not valid there.
 std::optional<std::wstring> CodePageToWide(std::string_view text, UINT codePage);
 
@@ -43,7 +46,7 @@ HWND FindProcessWindow(DWORD processId, const std::optional<std::string>& titleF
                        std::optional<std::int32_t> timeLimitMs = {}, bool visibleOnly = true,
                        WindowPump pump = &PumpWindowMessages);
 
-// A message box that closes itself after the time-out. A left-out owner is
+// A message box that closes itself after the time-out. Text and title are UTF-8. A left-out owner is
 // looked for among the process's windows (for up to a second); left-out
 // title, type and time-out take their defaults. Returns the button's number
 // less one (0 OK, 1 Cancel, 2 Abort, 3 Retry, 4 Ignore, 5 Yes, 6 No) or

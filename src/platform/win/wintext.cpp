@@ -65,3 +65,9 @@ std::optional<std::string> GbkToUtf8(std::string_view gbk)
     const auto wide = CodePageToWide(gbk, 936);
     return wide ? fromWide(*wide, CP_UTF8) : std::nullopt;
 }
+
+std::string Utf8ToAnsi(std::string_view utf8)
+{
+    const std::optional<std::wstring> wide = CodePageToWide(utf8, CP_UTF8);
+    return wide ? WideToCodePage(*wide) : std::string(utf8);
+}
