@@ -11,7 +11,7 @@ cmake -S "$src" -B "$build" -G Ninja -DKIVO_BUILD_TESTS=OFF -DKIVO_DEMO_PORT=191
     -DKIVO_SHARE_SITE=http://share.example.net >/dev/null
 [ "$(value KIVO_SOFTWARE_FILE_SERVER)" = "http://127.0.0.1:19100" ] || { echo "first: $(value KIVO_SOFTWARE_FILE_SERVER)"; exit 1; }
 
-cmake -B "$build" -DKIVO_DEMO_PORT=19200 >/dev/null
+cmake -S "$src" -B "$build" -DKIVO_DEMO_PORT=19200 >/dev/null
 for name in KIVO_SOFTWARE_FILE_SERVER KIVO_UPDATE_BASE_ADDRESS KIVO_VIDEO_SITE_ADDRESSES; do
     got=$(value "$name")
     case "$got" in
