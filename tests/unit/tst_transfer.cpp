@@ -3,12 +3,14 @@
 #include "demoserver.h"
 #include "platform/transfer.h"
 
+#include <QProcess>
 #include <QtTest>
 
 #include <mutex>
 #include <random>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -158,6 +160,79 @@ private Q_SLOTS:
         QVERIFY(waitFinished(d));
         QVERIFY(!d.succeeded());
         QCOMPARE(events().back().first, 4); // the end is still reported
+    }
+
+    // Servers that lie or lack features: a transfer either delivers exactly
+    // the server's file or fails; servers that merely lack ranges deliver.
+    void lyingAndPlainServers_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("delivers");
+        QTest::newRow("honest") << u"good"_s << true;
+        QTest::newRow("206 from another offset") << u"wrong_offset"_s << true;
+        QTest::newRow("206 naming another range") << u"wrong_range"_s << true;
+        QTest::newRow("200 and the whole file to a range") << u"full_to_range"_s << true;
+        QTest::newRow("HEAD refused, 405") << u"head_405"_s << true;
+        QTest::newRow("HEAD refused, 501") << u"head_501"_s << true;
+        QTest::newRow("no Accept-Ranges") << u"no_accept_ranges"_s << true;
+        QTest::newRow("short body after a HEAD length") << u"short_body"_s << false;
+        QTest::newRow("extra bytes") << u"extra_bytes"_s << false;
+        QTest::newRow("stall") << u"stall"_s << false;
+        QTest::newRow("drop") << u"drop"_s << false;
+    }
+
+    void lyingAndPlainServers()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, delivers);
+        const int size = 300 * 1024 + 5;
+        QProcess server;
+        server.start(u"python3"_s, {QFINDTESTDATA("../support/lying_server.py"), mode,
+                                    QString::number(size)});
+        QVERIFY(server.waitForStarted());
+        QVERIFY(server.waitForReadyRead(10000));
+        const int port = server.readLine().trimmed().toInt();
+        QVERIFY(port > 0);
+        TransferTask t = task("http://127.0.0.1:" + std::to_string(port) + "/kivo-launcher.exe");
+        t.receive_timeout_ms = 1500;
+        Downloader d;
+        QVERIFY(d.addTask(t));
+        QVERIFY(waitFinished(d));
+        server.kill();
+        server.waitForFinished();
+        const QByteArray got = readAll(QString::fromStdString(t.local_file));
+        QCOMPARE(d.succeeded(), delivers);
+        if (delivers) {
+            QByteArray expected(size, '\0');
+            for (int i = 0; i < size; ++i)
+                expected[i] = char(i * 7 % 251);
+            QCOMPARE(got.size(), expected.size());
+            QVERIFY(got == expected);
+            QCOMPARE(d.bytesDone(), qint64(size));
+        }
+        QCOMPARE(events().back().first, 4); // the end is reported either way
+    }
+
+    // The probe gives way to destroy(): a server that never answers the HEAD
+    // holds nobody up.
+    void destroyDuringASilentProbe()
+    {
+        QProcess server;
+        server.start(u"python3"_s, {QFINDTESTDATA("../support/lying_server.py"), u"silent_head"_s,
+                                    u"1000"_s});
+        QVERIFY(server.waitForStarted());
+        QVERIFY(server.waitForReadyRead(10000));
+        const int port = server.readLine().trimmed().toInt();
+        Downloader d;
+        QVERIFY(d.addTask(task("http://127.0.0.1:" + std::to_string(port) + "/x.exe")));
+        QTest::qWait(300);
+        QElapsedTimer clock;
+        clock.start();
+        d.destroy();
+        const qint64 took = clock.elapsed();
+        server.kill();
+        server.waitForFinished();
+        QVERIFY2(took < 2000, qPrintable(QString::number(took)));
     }
 
     void unreachableServerFails()

@@ -8,10 +8,13 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,6 +30,14 @@ struct Probe
     bool ok = false;
     std::int64_t total = -1; // -1: unknown
     bool ranges = false;
+};
+
+// How one request ended.
+enum class Fetched
+{
+    Ok,
+    Failed,
+    RangeRefused, // the server did not answer the range it was asked: try one stream
 };
 
 } // namespace
@@ -45,7 +56,12 @@ struct Downloader::Impl
 
     void run();
     Probe probe();
-    bool fetch(const std::string& path, std::int64_t from, std::int64_t to, bool ranged);
+    // A ranged request for bytes from..to, or (ranged false) the whole file,
+    // whose length must be total when total is known. onLength hears the
+    // length a whole-file answer announces, before its first byte is kept.
+    Fetched fetch(const std::string& path, std::int64_t from, std::int64_t to, bool ranged,
+                  std::int64_t total, const std::function<void(std::int64_t)>& onLength = {});
+    Fetched segmented(const Probe& p);
     void configure(CURL* curl) const;
 };
 
@@ -53,14 +69,76 @@ namespace {
 
 struct Segment
 {
-    Downloader::Impl* impl;
-    std::FILE* file;      // this segment's own stream, at offset
-    std::int64_t offset;  // where the next byte goes
-    std::int64_t end;     // one past the last byte wanted; -1: to the end
+    Downloader::Impl* impl = nullptr;
+    std::FILE* file = nullptr; // this segment's own stream, at offset
+    std::int64_t offset = 0;   // where the next byte goes
+    std::int64_t end = -1;     // one past the last byte wanted; -1: to the end
+    std::int64_t from = 0;
+    std::int64_t total = -1; // the whole file's length, when known
+    bool ranged = false;
     Clock::time_point lastByte = Clock::now();
     std::chrono::milliseconds stall{};
     bool overflow = false;
+    bool refused = false; // the answer is not the range asked for
+    bool checked = false; // the answer's head was checked at the first byte
+    // What the answer's head said (the last answer's, after redirects).
+    long status = 0;
+    std::string contentRange;
+    std::int64_t contentLength = -1;
+    const std::function<void(std::int64_t)>* onLength = nullptr;
 };
+
+std::string lowered(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+std::string headerValue(const std::string& line)
+{
+    std::string v = line.substr(line.find(':') + 1);
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
+        v.erase(v.begin());
+    while (!v.empty() && (v.back() == '\r' || v.back() == '\n' || v.back() == ' '))
+        v.pop_back();
+    return v;
+}
+
+// Whether "bytes FROM-TO/TOTAL" names exactly the range asked for (a total
+// of "*" is accepted only where the total is not known).
+bool rangeMatches(const std::string& value, std::int64_t from, std::int64_t to, std::int64_t total)
+{
+    long long a = -1, b = -1, t = -1;
+    char star = 0;
+    const std::string v = lowered(value);
+    if (std::sscanf(v.c_str(), "bytes %lld-%lld/%lld", &a, &b, &t) == 3)
+        return a == from && b == to && (total < 0 || t == total);
+    if (std::sscanf(v.c_str(), "bytes %lld-%lld/%c", &a, &b, &star) == 3 && star == '*')
+        return a == from && b == to && total < 0;
+    return false;
+}
+
+// Checks the head of an answer at its first byte: a ranged request wants a
+// 206 for exactly its range; a whole-file request any success.
+bool headAcceptable(Segment& s)
+{
+    s.checked = true;
+    if (s.ranged) {
+        if (s.status != 206 || !rangeMatches(s.contentRange, s.from, s.end - 1, s.total)) {
+            s.refused = true;
+            return false;
+        }
+        return true;
+    }
+    if (s.status < 200 || s.status >= 300)
+        return false;
+    if (s.total >= 0 && s.contentLength >= 0 && s.contentLength != s.total)
+        return false; // not the file the probe announced
+    if (s.onLength && *s.onLength)
+        (*s.onLength)(s.contentLength);
+    return true;
+}
 
 } // namespace
 
@@ -103,27 +181,35 @@ Probe Downloader::Impl::probe()
                            return size * count;
                        });
     Curl().easy_setopt(curl, CURLOPT_HEADERDATA, &acceptRanges);
+    // destroy() does not wait for a server that never answers.
+    Curl().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION,
+                       +[](void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
+                           return static_cast<Downloader::Impl*>(user)->abort ? 1 : 0;
+                       });
+    Curl().easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     if (Curl().easy_perform(curl) == CURLE_OK) {
         long status = 0;
         Curl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         curl_off_t length = -1;
         Curl().easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         result.ok = status >= 200 && status < 300;
-        result.total = length;
+        result.total = result.ok ? length : -1;
         result.ranges = acceptRanges.find("bytes") != std::string::npos;
     }
     Curl().easy_cleanup(curl);
     return result;
 }
 
-bool Downloader::Impl::fetch(const std::string& path, std::int64_t from, std::int64_t to,
-                             bool ranged)
+Fetched Downloader::Impl::fetch(const std::string& path, std::int64_t from, std::int64_t to,
+                                bool ranged, std::int64_t total,
+                                const std::function<void(std::int64_t)>& onLength)
 {
     // Each segment writes through a stream of its own, placed once at its
     // offset and buffered: no lock, no seek and no system call per block.
     std::FILE* file = std::fopen(path.c_str(), "r+b");
     if (!file)
-        return false;
+        return Fetched::Failed;
     std::vector<char> buffer(std::size_t(1) << 20);
     std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
     CURL* curl = Curl().easy_init();
@@ -131,24 +217,52 @@ bool Downloader::Impl::fetch(const std::string& path, std::int64_t from, std::in
         if (curl)
             Curl().easy_cleanup(curl);
         std::fclose(file);
-        return false;
+        return Fetched::Failed;
     }
     configure(curl);
-    Segment seg{this, file, from, ranged ? to + 1 : -1};
+    Segment seg;
+    seg.impl = this;
+    seg.file = file;
+    seg.offset = from;
+    seg.end = ranged ? to + 1 : total;
+    seg.from = from;
+    seg.total = total;
+    seg.ranged = ranged;
+    seg.onLength = &onLength;
     seg.stall = std::chrono::milliseconds(std::max(1, task.receive_timeout_ms));
     std::string range;
     if (ranged) {
         range = std::to_string(from) + "-" + std::to_string(to);
         Curl().easy_setopt(curl, CURLOPT_RANGE, range.c_str());
     }
+    Curl().easy_setopt(curl, CURLOPT_HEADERFUNCTION,
+                       +[](char* data, size_t size, size_t count, void* user) -> size_t {
+                           auto* s = static_cast<Segment*>(user);
+                           const std::string line(data, size * count);
+                           const std::string lower = lowered(line);
+                           if (lower.rfind("http/", 0) == 0) {
+                               // A new answer (after a redirect): its own head.
+                               s->status = std::atol(lower.c_str() + lower.find(' ') + 1);
+                               s->contentRange.clear();
+                               s->contentLength = -1;
+                           } else if (lower.rfind("content-range:", 0) == 0) {
+                               s->contentRange = headerValue(line);
+                           } else if (lower.rfind("content-length:", 0) == 0) {
+                               s->contentLength = std::atoll(headerValue(line).c_str());
+                           }
+                           return size * count;
+                       });
+    Curl().easy_setopt(curl, CURLOPT_HEADERDATA, &seg);
     Curl().easy_setopt(curl, CURLOPT_WRITEFUNCTION,
                        +[](char* data, size_t size, size_t count, void* user) -> size_t {
                            auto* s = static_cast<Segment*>(user);
                            const auto n = std::int64_t(size * count);
                            if (s->impl->abort)
                                return 0;
+                           if (!s->checked && !headAcceptable(*s))
+                               return 0;
                            if (s->end >= 0 && s->offset + n > s->end) {
-                               s->overflow = true; // more than the range asked for
+                               s->overflow = true; // more than asked for, or than announced
                                return 0;
                            }
                            if (std::fwrite(data, 1, size_t(n), s->file) != size_t(n))
@@ -169,15 +283,42 @@ bool Downloader::Impl::fetch(const std::string& path, std::int64_t from, std::in
     Curl().easy_setopt(curl, CURLOPT_XFERINFODATA, &seg);
     seg.lastByte = Clock::now();
     const CURLcode rc = Curl().easy_perform(curl);
-    long status = 0;
-    Curl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     Curl().easy_cleanup(curl);
     const bool written = std::fclose(file) == 0;
-    if (rc != CURLE_OK || seg.overflow || !written)
-        return false;
+    if (seg.refused)
+        return Fetched::RangeRefused;
+    if (ranged && !seg.checked && rc == CURLE_OK && seg.status != 206)
+        return Fetched::RangeRefused; // an empty answer that is no 206
+    if (rc != CURLE_OK || seg.overflow || !written || !seg.checked)
+        return Fetched::Failed;
     if (ranged)
-        return status == 206 && seg.offset == to + 1; // exactly the asked range
-    return status >= 200 && status < 300;
+        return seg.offset == to + 1 ? Fetched::Ok : Fetched::Failed; // exactly the asked range
+    return total < 0 || seg.offset == total ? Fetched::Ok : Fetched::Failed;
+}
+
+Fetched Downloader::Impl::segmented(const Probe& p)
+{
+    const int workers = std::max(1, task.worker_count);
+    const std::int64_t part = (p.total + workers - 1) / workers;
+    std::vector<std::thread> threads;
+    std::vector<Fetched> results(std::size_t(workers), Fetched::Ok);
+    for (int w = 0; w < workers; ++w) {
+        const std::int64_t from = w * part;
+        const std::int64_t to = std::min(p.total, from + part) - 1;
+        if (from > to)
+            continue;
+        threads.emplace_back([this, from, to, w, &results, total = p.total] {
+            results[std::size_t(w)] = fetch(task.local_file, from, to, true, total);
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    const auto any = [&](Fetched wanted) {
+        return std::any_of(results.begin(), results.end(), [=](Fetched r) { return r == wanted; });
+    };
+    return any(Fetched::RangeRefused) ? Fetched::RangeRefused
+        : any(Fetched::Failed)        ? Fetched::Failed
+                                      : Fetched::Ok;
 }
 
 void Downloader::Impl::run()
@@ -186,42 +327,46 @@ void Downloader::Impl::run()
         if (task.notify)
             task.notify(kind, 0, 0, value3, 0);
     };
+    const auto emptyFile = [this] {
+        std::FILE* file = std::fopen(task.local_file.c_str(), "wb");
+        return file && std::fclose(file) == 0;
+    };
 
     // A leftover from an earlier attempt would otherwise be installed.
     std::error_code ec;
     std::filesystem::remove(task.local_file, ec);
 
     bool ok = false;
+    // A server that refuses HEAD may still serve the file: the probe's
+    // failure only means nothing is known beforehand.
     const Probe p = probe();
-    if (p.ok && !abort) {
-        notify(TRANSFER_STARTED, std::int32_t(std::clamp<std::int64_t>(p.total, 0, INT32_MAX)));
+    if (!abort) {
+        if (p.ok)
+            notify(TRANSFER_STARTED, std::int32_t(std::clamp<std::int64_t>(p.total, 0, INT32_MAX)));
         // Made empty here; the segments write into it through their own streams.
-        if (std::FILE* file = std::fopen(task.local_file.c_str(), "wb");
-            file && std::fclose(file) == 0) {
-            const int workers = std::max(1, task.worker_count);
-            if (workers > 1 && p.ranges && p.total > 0) {
-                const std::int64_t part = (p.total + workers - 1) / workers;
-                std::vector<std::thread> threads;
-                std::vector<char> results(std::size_t(workers), 0);
-                for (int w = 0; w < workers; ++w) {
-                    const std::int64_t from = w * part;
-                    const std::int64_t to = std::min(p.total, from + part) - 1;
-                    if (from > to) {
-                        results[std::size_t(w)] = 1;
-                        continue;
-                    }
-                    threads.emplace_back([this, from, to, w, &results] {
-                        results[std::size_t(w)] = fetch(task.local_file, from, to, true) ? 1 : 0;
-                    });
+        if (emptyFile()) {
+            bool oneStream = true;
+            if (p.ok && task.worker_count > 1 && p.ranges && p.total > 0) {
+                const Fetched result = segmented(p);
+                ok = result == Fetched::Ok;
+                oneStream = false;
+                if (result == Fetched::RangeRefused && !abort) {
+                    // Ranges not honoured after all: start again as one stream.
+                    done = 0;
+                    oneStream = emptyFile();
                 }
-                for (auto& t : threads)
-                    t.join();
-                ok = std::all_of(results.begin(), results.end(), [](char r) { return r == 1; });
-            } else {
-                ok = fetch(task.local_file, 0, p.total - 1, false);
+            }
+            if (oneStream && !abort) {
+                const std::function<void(std::int64_t)> started = [&](std::int64_t length) {
+                    if (!p.ok) // the length is first known now
+                        notify(TRANSFER_STARTED,
+                               std::int32_t(std::clamp<std::int64_t>(length, 0, INT32_MAX)));
+                };
+                ok = fetch(task.local_file, 0, p.total - 1, false, p.ok ? p.total : -1, started)
+                    == Fetched::Ok;
             }
             // Every byte of the announced length, or no success.
-            if (p.total >= 0)
+            if (p.ok && p.total >= 0)
                 ok = ok && done.load() == p.total
                      && std::filesystem::file_size(task.local_file, ec) == std::uintmax_t(p.total);
         }
