@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 // Limits of one fetch. The platform defaults of the HTTP stack we stand in
@@ -11,6 +12,9 @@ struct FetchTimeouts
 {
     std::chrono::milliseconds connect{10000};
     std::chrono::milliseconds stall{30000};
+    // The most bytes the caller takes; a longer body fails (empty text), so
+    // that a hostile server cannot fill the memory. 0: no limit.
+    std::size_t maxBytes = 0;
 };
 
 // Called between blocks of the body; see ProcessPendingWindowEvents.

@@ -18,6 +18,7 @@ void ProgramExit::runRoutines()
 {
     // A second caller, on any thread, waits until the first has finished the
     // clean-up, so that nobody ends the process half-way through it.
+    m_started = true;
     std::call_once(m_once, [this] {
         std::vector<std::function<void()>> routines;
         {

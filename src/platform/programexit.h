@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -29,9 +30,13 @@ public:
 
     static void terminateProcess(int code);
 
+    // Whether the program has begun to end (the routines run or have run).
+    bool hasStarted() const { return m_started; }
+
 private:
     Terminator m_terminate;
     std::mutex m_mutex;
     std::vector<std::function<void()>> m_routines;
     std::once_flag m_once;
+    std::atomic<bool> m_started{false};
 };

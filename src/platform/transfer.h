@@ -57,7 +57,8 @@ public:
     Downloader& operator=(const Downloader&) = delete;
     ~Downloader();
 
-    // Copies the task and starts it. Refused (false) while a task is held.
+    // Copies the task and starts it. Refused (false) while a task is held: one
+    // running, or one that succeeded. After a failure a new task starts afresh.
     bool addTask(const TransferTask& task);
     bool hasTask() const;
     // Bytes written so far; safe from any thread.

@@ -54,18 +54,22 @@ void Updater::UpdateWorker(std::function<void(const QString&)> notes)
     const std::string transportKey = m_settings.default_transport_key;
 
     // Two windows opened in quick succession must not fill the record at once.
-    static std::mutex recordLock;
-    std::unique_lock lock(recordLock);
+    std::unique_lock lock(m_state.record_lock);
     TransferTask& t = m_state.transfer_task;
     FillUpdateTransferTask(
         t, m_settings.update_download_address,
         QDir::current().filePath(QString::fromUtf8(DOWNLOAD_FILE_NAME)).toStdString());
     t.notify = &Updater::OnTransferEvent;
-    // A second add while a transfer runs is refused: that one goes on.
-    m_state.downloader->addTask(t);
+    // A second add while a transfer runs is refused: that one goes on. After
+    // a failed transfer the add starts a new attempt, from nothing.
+    if (m_state.downloader && m_state.downloader->addTask(t))
+        m_state.update_total_size.store(0.0);
     lock.unlock();
 
-    const std::string encoded = FetchText(notesAddress);
+    // Notes are a few kB: a server sending more is not believed.
+    FetchTimeouts limits;
+    limits.maxBytes = NOTES_FETCH_LIMIT;
+    const std::string encoded = FetchText(notesAddress, limits);
     const std::string decoded = DecodeTransportText(encoded, {}, false, transportKey);
     const QString text = QStringDecoder("GBK").decode(QByteArray::fromStdString(decoded));
     QMetaObject::invokeMethod(qApp, [notes = std::move(notes), text] { notes(text); },
@@ -100,13 +104,25 @@ void Updater::InstallUpdateAndExit()
         reportFailure(u"更新下载未完成，程序未更新"_s);
         return;
     }
-    const QString download = QString::fromStdString(m_state.transfer_task.local_file);
+    if (m_exit.hasStarted())
+        return; // the program is ending already: nothing is installed
+    QString download;
+    {
+        std::lock_guard lock(m_state.record_lock);
+        download = QString::fromStdString(m_state.transfer_task.local_file);
+    }
     QFile file(download);
     QByteArray data;
     if (file.open(QIODevice::ReadOnly))
         data = file.readAll();
     // Downloaded code runs only when it is what the publisher signed.
-    const std::string signature = FetchText(m_settings.update_download_address + ".sig");
+    // A signature is under a hundred bytes; its fetch is short and bounded,
+    // so that a program being closed meanwhile is not held up for long.
+    FetchTimeouts limits;
+    limits.connect = std::chrono::milliseconds(5000);
+    limits.stall = std::chrono::milliseconds(5000);
+    limits.maxBytes = SIGNATURE_FETCH_LIMIT;
+    const std::string signature = FetchText(m_settings.update_download_address + ".sig", limits);
     if (data.isEmpty()
         || !VerifyUpdateSignature(std::string_view(data.constData(), std::size_t(data.size())),
                                   signature, m_settings.UpdatePublicKey)) {
@@ -115,6 +131,8 @@ void Updater::InstallUpdateAndExit()
         return;
     }
 
+    if (m_exit.hasStarted())
+        return; // closed meanwhile: no script is left to run after the program
     const std::string x = executableName().toStdString();
 #if defined(Q_OS_WIN)
     const QString scriptName = QString::fromUtf8(SCRIPT_FILE_NAME);
@@ -139,7 +157,11 @@ void Updater::InstallUpdateAndExit()
         reportFailure(u"无法启动更新脚本，程序未更新"_s);
         return;
     }
-    m_exit.endProgram();
+    // Ended from the user-interface thread: the exit clean-up there waits
+    // for this (the facility's) thread, so ending from here could deadlock
+    // with a user who closes the program at the same moment.
+    ProgramExit* exit = &m_exit;
+    QMetaObject::invokeMethod(qApp, [exit] { exit->endProgram(); }, Qt::QueuedConnection);
 }
 
 bool SystemScriptRunner::runHidden(const QString& scriptPath)

@@ -9,6 +9,10 @@
 #include <functional>
 
 class ProgramExit;
+
+// The most bytes the update takes from the notes and the signature addresses.
+inline constexpr std::size_t NOTES_FETCH_LIMIT = 256 * 1024;
+inline constexpr std::size_t SIGNATURE_FETCH_LIMIT = 1024;
 class ScriptRunner;
 
 // The update's program-wide side: fills the transfer task and starts it,

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 // The part of the program-wide state that the online update works on: the
 // transfer task, its download object and the size the facility reported.
@@ -15,4 +16,7 @@ struct UpdateState
     // The size of the update download, once the facility reported it; the
     // facility's thread writes it and the user-interface thread reads it.
     std::atomic<double> update_total_size{0.0};
+    // Held while transfer_task is written or read off the user-interface
+    // thread (two update windows' workers, the install on the facility's thread).
+    std::mutex record_lock;
 };

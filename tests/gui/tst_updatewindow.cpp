@@ -204,6 +204,54 @@ private Q_SLOTS:
         QVERIFY(window->isVisible()); // the program keeps running
     }
 
+    // After a failed attempt the window, opened again, shows the new attempt
+    // and the update can still succeed.
+    void aFailedUpdateCanBeTriedAgain()
+    {
+        UpdateServiceOptions broken;
+        broken.dropAfter = 20000;
+        startService(broken);
+        startProgram();
+        QPointer<UpdateWindow> window = openFromMenu();
+        QVERIFY(window);
+        QTRY_COMPARE_WITH_TIMEOUT(control<Label>(window, u"标签_更新显示"_s)->text(),
+                                  u"更新下载未完成，程序未更新"_s, 30000);
+        QTest::mouseClick(control<QAbstractButton>(window, u"确定"_s), Qt::LeftButton);
+        QTRY_VERIFY(window.isNull());
+
+        auto failedServer = std::move(m_server);
+        startService({}); // the server works again
+        window = openFromMenu();
+        QVERIFY(window);
+        auto* bar = control<QProgressBar>(window, u"进度条1"_s);
+        QTRY_VERIFY(!m_server->requests().empty()); // a new transfer, not the old one's end
+        QVERIFY(bar->value() < 100);
+        QTRY_COMPARE_WITH_TIMEOUT(g_endings.load(), 1, 30000);
+        QCOMPARE(m_program.scripts.scripts.size(), 1);
+    }
+
+    // Closing the program while the update checks its signature ends it
+    // promptly, and nothing is installed after it.
+    void closingDuringTheInstallNeverHangs()
+    {
+        UpdateServiceOptions o;
+        o.signatureDelay = std::chrono::milliseconds(3000);
+        startService(o);
+        startProgram();
+        UpdateWindow* window = openFromMenu();
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(m_program.state->downloader->finished(), 30000);
+        QTest::qWait(300); // the signature is being fetched on the facility's thread
+        QElapsedTimer clock;
+        clock.start();
+        m_program.exit->endProgram(); // 确定 in the close confirmation
+        QVERIFY2(clock.elapsed() < 9000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(g_endings.load(), 1);
+        QTest::qWait(4000); // long after the signature arrived
+        QCOMPARE(g_endings.load(), 1);
+        QVERIFY(m_program.scripts.scripts.isEmpty());
+    }
+
     void progressTicks()
     {
         UpdateServiceOptions o;

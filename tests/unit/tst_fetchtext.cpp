@@ -171,6 +171,34 @@ private Q_SLOTS:
         const QString said = QString::fromLocal8Bit(program.readAllStandardError());
         QVERIFY2(said.contains(u"127.0.0.1:%1"_s.arg(first.port())), qPrintable(said));
     }
+
+    // A fetch takes no more than its caller allows: past the limit it fails
+    // and keeps nothing, however much the server sends.
+    void aLimitStopsAnOversizedBody_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("under the limit") << 900 << 1024 << true;
+        QTest::newRow("exactly the limit") << 1024 << 1024 << true;
+        QTest::newRow("one byte over") << 1025 << 1024 << false;
+        QTest::newRow("40 MB against a signature's limit") << 40 * 1024 * 1024 << 1024 << false;
+        QTest::newRow("no limit") << 300000 << 0 << true;
+    }
+
+    void aLimitStopsAnOversizedBody()
+    {
+        QFETCH(int, size);
+        QFETCH(int, limit);
+        QFETCH(bool, kept);
+        DemoServer server;
+        server.addPage("/big.sig", std::string(std::size_t(size), 'A'), "text/plain");
+        QVERIFY(server.start());
+        FetchTimeouts limits;
+        limits.maxBytes = std::size_t(limit);
+        const std::string body = FetchText(server.baseAddress() + "/big.sig", limits);
+        QCOMPARE(body.size(), kept ? std::size_t(size) : std::size_t(0));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFetchText)

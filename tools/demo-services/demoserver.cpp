@@ -231,8 +231,18 @@ void DemoServer::addUpdateService(const UpdateServiceOptions& o)
                       res.set_content(EncodeTransportText(o.notesGbk, o.transportKey),
                                       "text/plain");
                   });
-    if (!o.signatureBase64.empty())
+    if (!o.signatureBase64.empty() && o.signatureDelay.count() > 0) {
+        m_server->Get(routePattern(o.buildPath + ".sig"),
+                      [body = o.signatureBase64 + "\n", delay = o.signatureDelay,
+                       stopping = m_stopping](const httplib::Request&, httplib::Response& res) {
+                          const auto until = std::chrono::steady_clock::now() + delay;
+                          while (!*stopping && std::chrono::steady_clock::now() < until)
+                              std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                          res.set_content(body, "text/plain");
+                      });
+    } else if (!o.signatureBase64.empty()) {
         addPage(o.buildPath + ".sig", o.signatureBase64 + "\n", "text/plain");
+    }
 
     auto stopping = m_stopping;
     // Shared, not copied: a request must not copy a build of hundreds of MB.

@@ -50,6 +50,7 @@ struct UpdateServiceOptions
     std::size_t rateLimit = 0;   // bytes per second and connection; 0: unlimited
     std::size_t dropAfter = 0;   // drop each connection after so many bytes; 0: never
     bool wrongLength = false;    // announce more bytes than are sent
+    std::chrono::milliseconds signatureDelay{0}; // the signature answers this late
 };
 
 class DemoServer final

@@ -21,11 +21,17 @@ struct Sink
     EventPump pump = nullptr;
     std::chrono::milliseconds stall{};
     Clock::time_point lastProgress = Clock::now();
+    std::size_t maxBytes = 0;
+    bool tooLong = false;
 };
 
 size_t onBlock(char* data, size_t size, size_t count, void* user)
 {
     auto* sink = static_cast<Sink*>(user);
+    if (sink->maxBytes && sink->body.size() + size * count > sink->maxBytes) {
+        sink->tooLong = true;
+        return 0; // ends the transfer
+    }
     sink->body.append(data, size * count);
     sink->lastProgress = Clock::now();
     if (sink->pump)
@@ -57,6 +63,7 @@ std::string FetchText(std::string address, const FetchTimeouts& timeouts, EventP
     Sink sink;
     sink.pump = pumpEvents;
     sink.stall = timeouts.stall;
+    sink.maxBytes = timeouts.maxBytes;
     curl_slist* headers = nullptr;
     // Always from the server: no cache on the way may answer instead.
     headers = Curl().slist_append(headers, "Cache-Control: no-cache");
@@ -87,6 +94,8 @@ std::string FetchText(std::string address, const FetchTimeouts& timeouts, EventP
     Curl().slist_free_all(headers);
     Curl().easy_cleanup(curl);
 
+    if (sink.tooLong)
+        return {};
     if (const auto zero = sink.body.find('\0'); zero != std::string::npos)
         sink.body.resize(zero);
     return sink.body;

@@ -388,9 +388,33 @@ Downloader::~Downloader()
 
 bool Downloader::addTask(const TransferTask& task)
 {
+    // A task that ended in failure no longer holds the object: its thread
+    // is let finish (outside the lock), and the new task starts afresh.
+    std::thread failed;
+    {
+        std::lock_guard lock(m_impl->mutex);
+        if (m_impl->destroyed)
+            return false;
+        if (m_impl->hasTask) {
+            if (!m_impl->finished || m_impl->success)
+                return false;
+            failed = std::move(m_impl->runner);
+            m_impl->hasTask = false;
+        }
+    }
+    if (failed.joinable()) {
+        if (failed.get_id() == std::this_thread::get_id())
+            failed.detach();
+        else
+            failed.join();
+    }
     std::lock_guard lock(m_impl->mutex);
     if (m_impl->hasTask || m_impl->destroyed)
         return false;
+    m_impl->done = 0;
+    m_impl->abort = false;
+    m_impl->finished = false;
+    m_impl->success = false;
     m_impl->hasTask = true;
     m_impl->task = task;
     m_impl->runner = std::thread([impl = m_impl] { impl->run(); });

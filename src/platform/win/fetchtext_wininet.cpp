@@ -39,6 +39,10 @@ std::string FetchText(std::string address, const FetchTimeouts& timeouts, EventP
         for (;;) {
             DWORD read = 0;
             InternetReadFile(request, block, ReadBlock, &read);
+            if (timeouts.maxBytes && body.size() + read > timeouts.maxBytes) {
+                body.clear(); // longer than the caller takes: a failure
+                break;
+            }
             body.append(block, read);
             if (pumpEvents)
                 pumpEvents();
