@@ -26,9 +26,11 @@ class TestUpdateTool final : public QObject
         QByteArray err;
     };
 
-    Result run(const QStringList& args, const QByteArray& input)
+    Result run(const QStringList& args, const QByteArray& input, const QString& outFile = {})
     {
         QProcess p;
+        if (!outFile.isEmpty())
+            p.setStandardOutputFile(outFile);
         p.start(QCoreApplication::applicationDirPath() + u"/kivo-update-tool"_s, args);
         p.write(input);
         p.closeWriteChannel();
@@ -105,6 +107,69 @@ private Q_SLOTS:
                                       key.out.trimmed().toStdString()));
         QVERIFY(!VerifyUpdateSignature("old build", sig.out.toStdString(),
                                        key.out.trimmed().toStdString()));
+    }
+
+    // Every failure exits non-zero with a true message, and nothing is left
+    // half-written.
+    void failuresAreNeverReportedAsSuccess_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("said"); // part of the message
+        QTest::newRow("encode-notes to a full disk") << u"encode full"_s << u"cannot write"_s;
+        QTest::newRow("decode-notes to a full disk") << u"decode full"_s << u"cannot write"_s;
+        QTest::newRow("sign to a full disk") << u"sign full"_s << u"cannot write"_s;
+        QTest::newRow("keygen to a full disk") << u"keygen full"_s << u"removed again"_s;
+        QTest::newRow("sign a folder") << u"sign folder"_s << u"is not a file"_s;
+        QTest::newRow("sign with a missing secret") << u"missing secret"_s << u"cannot read"_s;
+        QTest::newRow("an empty key file") << u"empty key"_s << u"no transport key"_s;
+        QTest::newRow("a 5-character key file") << u"short key"_s << u"no transport key"_s;
+    }
+
+    void failuresAreNeverReportedAsSuccess()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, said);
+        const QString full = u"/dev/full"_s;
+        const QString build = m_dir.filePath(u"signed.exe"_s);
+        QFile(build).remove();
+        QFile f(build);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("a build");
+        f.close();
+        const QString secret = m_dir.filePath(u"failure.secret"_s);
+        QFile::remove(secret);
+        QCOMPARE(run({u"keygen"_s, secret}, {}).exitCode, 0);
+        const auto keyFileWith = [&](const QByteArray& text) {
+            const QString path = m_dir.filePath(u"odd.key"_s);
+            QFile k(path);
+            k.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            k.write(text);
+            return path;
+        };
+
+        Result r{};
+        if (failure == u"encode full"_s)
+            r = run({u"encode-notes"_s, u"--key-file"_s, m_keyFile}, "Hello", full);
+        else if (failure == u"decode full"_s)
+            r = run({u"decode-notes"_s, u"--key-file"_s, m_keyFile}, "EFD198F971", full);
+        else if (failure == u"sign full"_s)
+            r = run({u"sign"_s, build, u"--secret"_s, secret}, {}, full);
+        else if (failure == u"keygen full"_s) {
+            const QString fresh = m_dir.filePath(u"fresh.secret"_s);
+            QFile::remove(fresh);
+            r = run({u"keygen"_s, fresh}, {}, full);
+            QVERIFY(!QFile::exists(fresh)); // no secret whose public key nobody saw
+        } else if (failure == u"sign folder"_s)
+            r = run({u"sign"_s, m_dir.path(), u"--secret"_s, secret}, {});
+        else if (failure == u"missing secret"_s)
+            r = run({u"sign"_s, build, u"--secret"_s, m_dir.filePath(u"nowhere"_s)}, {});
+        else if (failure == u"empty key"_s)
+            r = run({u"encode-notes"_s, u"--key-file"_s, keyFileWith("")}, "x");
+        else if (failure == u"short key"_s)
+            r = run({u"encode-notes"_s, u"--key-file"_s, keyFileWith("ABCDE\n")}, "x");
+        QVERIFY2(r.exitCode != 0, qPrintable(failure));
+        QVERIFY2(r.err.contains(said.toUtf8()), r.err.constData());
+        QVERIFY(r.out.isEmpty());
     }
 
     void usageErrors()

@@ -18,7 +18,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -29,6 +31,60 @@
 namespace {
 
 constexpr int ExitUsage = 2;
+constexpr int ExitOutput = 1;
+
+// Writes text to standard output and makes sure it got there: a full disk or
+// a closed pipe is a failure, never a silent success.
+bool emit(const std::string& text)
+{
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+        return false;
+    return std::fflush(stdout) == 0 && !std::ferror(stdout);
+}
+
+int outputFailed()
+{
+    std::cerr << "kivo-update-tool: cannot write to standard output\n";
+    return ExitOutput;
+}
+
+// The transport key's fixed form: 26 characters, upper-case Latin letters
+// and exactly one comma. Anything else cannot be the update service's key.
+bool isTransportKey(const std::string& key)
+{
+    if (key.size() != 26)
+        return false;
+    int commas = 0;
+    for (const char c : key) {
+        if (c == ',')
+            ++commas;
+        else if (c < 'A' || c > 'Z')
+            return false;
+    }
+    return commas == 1;
+}
+
+// A regular file's whole content; nullopt (and a message) otherwise.
+std::optional<std::string> readRegularFile(const std::string& path, const char* what)
+{
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) {
+        std::cerr << "kivo-update-tool: cannot read " << what << " " << path << ": "
+                  << std::strerror(errno) << "\n";
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        std::cerr << "kivo-update-tool: " << path << " is not a file\n";
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        std::cerr << "kivo-update-tool: cannot read " << what << " " << path << "\n";
+        return std::nullopt;
+    }
+    return data;
+}
 
 int usage()
 {
@@ -41,15 +97,14 @@ int usage()
     return ExitUsage;
 }
 
-std::optional<std::string> readKeyFile(const std::string& path)
+std::optional<std::string> readKeyFile(const std::string& path, const char* what)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    auto key = readRegularFile(path, what);
+    if (!key)
         return std::nullopt;
-    std::string key((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // A key file written by an editor ends with a line break that is not key.
-    while (!key.empty() && (key.back() == '\n' || key.back() == '\r'))
-        key.pop_back();
+    while (!key->empty() && (key->back() == '\n' || key->back() == '\r'))
+        key->pop_back();
     return key;
 }
 
@@ -62,22 +117,33 @@ std::string readAll(std::istream& in)
 
 } // namespace
 
-// Writes the secret seed readable by its owner only; never over an existing file.
+// Writes the secret seed readable by its owner only; never over an existing
+// file. The secret is kept only once its public key has been shown: a secret
+// whose public key nobody saw could never be used.
 int keygen(const std::string& secretFile)
 {
     const std::string seed = NewSigningSeed();
     const int fd = ::open(secretFile.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (fd < 0) {
-        std::cerr << "kivo-update-tool: cannot create " << secretFile
-                  << " (it must not exist yet)\n";
+        std::cerr << "kivo-update-tool: cannot create " << secretFile << ": "
+                  << std::strerror(errno) << " (it must not exist yet)\n";
         return ExitUsage;
     }
     const std::string line = seed + "\n";
-    const bool written = ::write(fd, line.data(), line.size()) == ssize_t(line.size());
-    ::close(fd);
-    if (!written)
-        return ExitUsage;
-    std::cout << *PublicKeyOfSeed(seed) << "\n";
+    const bool written = ::write(fd, line.data(), line.size()) == ssize_t(line.size())
+        && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed) {
+        std::cerr << "kivo-update-tool: cannot write " << secretFile << "\n";
+        ::unlink(secretFile.c_str());
+        return ExitOutput;
+    }
+    if (!emit(*PublicKeyOfSeed(seed) + "\n")) {
+        ::unlink(secretFile.c_str());
+        std::cerr << "kivo-update-tool: the public key could not be shown; " << secretFile
+                  << " was removed again\n";
+        return ExitOutput;
+    }
     return 0;
 }
 
@@ -85,22 +151,19 @@ int sign(int argc, char* argv[])
 {
     if (argc != 5 || std::string(argv[3]) != "--secret")
         return usage();
-    std::ifstream in(argv[2], std::ios::binary);
-    if (!in) {
-        std::cerr << "kivo-update-tool: cannot read " << argv[2] << "\n";
+    const auto data = readRegularFile(argv[2], "the file");
+    if (!data)
         return ExitUsage;
-    }
-    const std::string data = readAll(in);
-    const auto secret = readKeyFile(argv[4]);
+    const auto secret = readKeyFile(argv[4], "the secret key file");
+    if (!secret)
+        return ExitUsage;
     // The key file holds the seed, optionally followed by the public key.
-    const auto signature = secret ? SignUpdate(data, secret->substr(0, secret->find(' ')))
-                                  : std::nullopt;
+    const auto signature = SignUpdate(*data, secret->substr(0, secret->find(' ')));
     if (!signature) {
         std::cerr << "kivo-update-tool: " << argv[4] << " is not a signing key\n";
         return ExitUsage;
     }
-    std::cout << *signature << "\n";
-    return 0;
+    return emit(*signature + "\n") ? 0 : outputFailed();
 }
 
 int main(int argc, char* argv[])
@@ -116,9 +179,13 @@ int main(int argc, char* argv[])
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--key-file" && i + 1 < argc) {
-            const auto fromFile = readKeyFile(argv[++i]);
-            if (!fromFile) {
-                std::cerr << "kivo-update-tool: cannot read the key file " << argv[i] << "\n";
+            const auto fromFile = readKeyFile(argv[++i], "the key file");
+            if (!fromFile)
+                return ExitUsage;
+            if (!isTransportKey(*fromFile)) {
+                std::cerr << "kivo-update-tool: " << argv[i]
+                          << " holds no transport key (26 characters: upper-case letters "
+                             "and one comma)\n";
                 return ExitUsage;
             }
             key = *fromFile;
@@ -127,7 +194,6 @@ int main(int argc, char* argv[])
         }
     }
 
-    std::ios::sync_with_stdio(false);
     const std::string input = readAll(std::cin);
 
     if (command == "encode-notes") {
@@ -142,8 +208,7 @@ int main(int argc, char* argv[])
                          "early; nothing was written\n";
             return ExitUsage;
         }
-        std::cout << EncodeTransportText(*gbk, key) << "\n";
-        return 0;
+        return emit(EncodeTransportText(*gbk, key) + "\n") ? 0 : outputFailed();
     }
     if (command == "decode-notes") {
         std::string hex = input;
@@ -156,8 +221,7 @@ int main(int argc, char* argv[])
                          "(a different key?)\n";
             return ExitUsage;
         }
-        std::cout << *utf8;
-        return 0;
+        return emit(*utf8) ? 0 : outputFailed();
     }
     return usage();
 }
