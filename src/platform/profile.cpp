@@ -10,7 +10,11 @@
 #include <vector>
 
 #if !defined(_WIN32)
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace {
@@ -220,23 +224,65 @@ bool WriteProfileString(const std::string& path, std::string_view section, std::
     }
     const std::string updated = SetProfileString(text, section, key, value);
 
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
+    // A symbolic link stays a link: the file it points to is the one replaced.
+    std::string target = path;
+    if (fs::is_symlink(path, ec)) {
+        const fs::path resolved = fs::weakly_canonical(path, ec);
+        if (ec)
             return false;
-        out.write(updated.data(), std::streamsize(updated.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(temporary, ec);
-            return false;
-        }
+        target = resolved.string();
     }
-    fs::rename(temporary, path, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
+    // The replaced file keeps its mode; a new one gets the usual mode.
+    mode_t mode = 0666;
+    bool existed = false;
+    if (struct stat st{}; ::stat(target.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+        existed = true;
+    }
+
+    // A temporary name of our own beside it (never a user's file), written
+    // whole and synced before it takes the file's place.
+    const fs::path folder = fs::path(target).parent_path();
+    std::string temporary =
+        (folder.empty() ? fs::path(".") : folder) / ("." + fs::path(target).filename().string() + ".XXXXXX");
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
         return false;
+    const auto fail = [&] {
+        ::unlink(temporary.c_str());
+        return false;
+    };
+    std::size_t written = 0;
+    while (written < updated.size()) {
+        const ssize_t n = ::write(fd, updated.data() + written, updated.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fd);
+            return fail();
+        }
+        written += std::size_t(n);
+    }
+    // mkstemp makes 0600; an existing file's mode is kept, a new file's
+    // follows the umask as any new file does.
+    if (!existed) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode &= ~mask;
+    }
+    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) {
+        ::close(fd);
+        return fail();
+    }
+    if (::close(fd) != 0)
+        return fail();
+    if (::rename(temporary.c_str(), target.c_str()) != 0)
+        return fail();
+    // The rename itself is made durable with its folder.
+    if (const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+        dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
     }
     return true;
 }

@@ -132,6 +132,47 @@ private Q_SLOTS:
         QVERIFY(!ReadProfileString(nowhere, Section, Key));
     }
 
+    // The user's file stays theirs: its mode, its link, their own ".tmp" file.
+    void writingKeepsTheFilesKindAndNeighbours()
+    {
+        const std::string before = "[Music configuration]\r\nconfiguration=0\r\n";
+        const std::string after = "[Music configuration]\r\nconfiguration=1\r\n";
+        const QByteArray file = QFile::encodeName(path());
+
+        // Mode 600 stays 600.
+        writeBytes(path(), before);
+        QVERIFY(::chmod(file.constData(), 0600) == 0);
+        QVERIFY(WriteProfileString(path().toStdString(), Section, Key, "1"));
+        struct stat st{};
+        QVERIFY(::stat(file.constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), 0600);
+        QCOMPARE(readBytes(path()), after);
+
+        // A user's own "NAME.tmp" is not ours to overwrite.
+        writeBytes(path() + QStringLiteral(".tmp"), "mine");
+        QVERIFY(WriteProfileString(path().toStdString(), Section, Key, "0"));
+        QCOMPARE(readBytes(path() + QStringLiteral(".tmp")), "mine"s);
+        QCOMPARE(readBytes(path()), before);
+        QFile::remove(path() + QStringLiteral(".tmp"));
+
+        // A symbolic link stays a link; the file it names changes.
+        const QString real = m_dir.filePath(QStringLiteral("real.ini"));
+        QFile::remove(path());
+        writeBytes(real, before);
+        QVERIFY(QFile::link(real, path()));
+        QVERIFY(WriteProfileString(path().toStdString(), Section, Key, "1"));
+        QVERIFY(QFileInfo(path()).isSymLink());
+        QCOMPARE(readBytes(real), after);
+        QFile::remove(path());
+        QFile::remove(real);
+
+        // Nothing of ours is left beside it.
+        QVERIFY(WriteProfileString(path().toStdString(), Section, Key, "1"));
+        const QStringList left = QDir(m_dir.path()).entryList(
+            QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(left, QStringList{QStringLiteral("Music configuration.ini")});
+    }
+
     void largeFileKeepsAllItsContent()
     {
         std::string big = "[Big]\r\n";
