@@ -43,23 +43,44 @@ void FillUpdateTransferTask(TransferTask& t, const std::string& address,
     t.block_size = 10240;
 }
 
+namespace {
+// Inside a quoted name cmd still expands "%...%" and "%1": a literal "%" is
+// written "%%". Everything else ("&", "^", "(", ")", blanks, and "!" with
+// delayed expansion off, as it is by default) is literal between quotes.
+std::string batchQuoted(const std::string& name)
+{
+    std::string out = "\"";
+    for (const char c : name) {
+        out += c;
+        if (c == '%')
+            out += '%';
+    }
+    return out + "\"";
+}
+} // namespace
+
 std::string ReplacementScript(const std::string& x)
 {
-    const std::string updated = std::string(UPDATED_PREFIX) + x;
+    const std::string updated = batchQuoted(std::string(UPDATED_PREFIX) + x);
+    const std::string old = batchQuoted(x);
     return "@echo off\r\n"
-           "Taskkill /f /im \"" + updated + "\"\r\n"
-           "Del \"" + x + "\"\r\n"
-           "ren \"" + DOWNLOAD_FILE_NAME + "\" \"" + updated + "\"\r\n"
-           "start \"\" \"" + updated + "\"\r\n"
+           "Taskkill /f /im " + updated + "\r\n"
+           "Del " + old + "\r\n"
+           "ren \"" + DOWNLOAD_FILE_NAME + "\" " + updated + "\r\n"
+           "start \"\" " + updated + "\r\n"
            "Del %0\r\n"
            "Exit";
 }
 
-std::string ReplacementShellScript(const std::string& x)
+std::string ReplacementShellScript(const std::string& x, std::int64_t oldProcess)
 {
     const std::string updated = std::string(UPDATED_PREFIX) + x;
+    // The old program is ended by its process id (a name would be a pattern,
+    // and cut at 15 bytes), and waited for, at most five seconds.
+    const std::string pid = std::to_string(oldProcess);
     return "#!/bin/sh\n"
-           "pkill -x " + shellQuote(updated.substr(0, 15)) + " 2>/dev/null\n"
+           "kill " + pid + " 2>/dev/null\n"
+           "i=0; while kill -0 " + pid + " 2>/dev/null && [ $i -lt 50 ]; do sleep 0.1; i=$((i+1)); done\n"
            "rm -f -- " + shellQuote(x) + "\n"
            "mv -f -- " + shellQuote(DOWNLOAD_FILE_NAME) + " " + shellQuote(updated) + "\n"
            "chmod +x -- " + shellQuote(updated) + "\n"

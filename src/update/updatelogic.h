@@ -27,11 +27,12 @@ void FillUpdateTransferTask(TransferTask& task, const std::string& address,
 // The replacement script for the executable file name x (UTF-8): seven lines
 // joined by CR LF, none after the last. Every file name is quoted and start
 // gets an empty title, so that a name with a blank or "&" cannot delete or
-// run the wrong thing.
+// run the wrong thing, and every "%" is doubled so that cmd cannot expand it.
 std::string ReplacementScript(const std::string& x);
 
-// The same steps for systems without cmd.exe, as a /bin/sh script.
-std::string ReplacementShellScript(const std::string& x);
+// The same steps for systems without cmd.exe, as a /bin/sh script; the
+// running old program is oldProcess.
+std::string ReplacementShellScript(const std::string& x, std::int64_t oldProcess);
 
 // The progress bar's position: d / total x 100, halves away from zero; 0
 // while the total is unknown (0).

@@ -2,6 +2,7 @@
 
 #include "net/fetchtext.h"
 #include "net/transportcipher.h"
+#include "platform/codepage.h"
 #include "platform/programexit.h"
 #include "update/updatelogic.h"
 
@@ -137,10 +138,18 @@ void Updater::InstallUpdateAndExit()
 #if defined(Q_OS_WIN)
     const QString scriptName = QString::fromUtf8(SCRIPT_FILE_NAME);
     const std::string text = ReplacementScript(x);
-    QByteArray bytes = QStringEncoder("GBK").encode(QString::fromStdString(text));
+    // A name the script's code page cannot hold would come out as "?" and
+    // name other files: no script then.
+    const std::optional<std::string> gbk = Utf8ToGbk(text);
+    if (!gbk) {
+        reportFailure(u"程序的文件名无法写入更新脚本，程序未更新，请从网页下载新版本"_s);
+        return;
+    }
+    const QByteArray bytes = QByteArray::fromStdString(*gbk);
 #else
     const QString scriptName = QString::fromUtf8(SHELL_SCRIPT_FILE_NAME);
-    const QByteArray bytes = QByteArray::fromStdString(ReplacementShellScript(x));
+    const QByteArray bytes = QByteArray::fromStdString(
+        ReplacementShellScript(x, QCoreApplication::applicationPid()));
 #endif
     const QString scriptPath = QDir::current().filePath(scriptName);
     // Written whole under another name first: a half script never runs.

@@ -136,7 +136,8 @@ private Q_SLOTS:
         QFile script(m_program.scripts.scripts[0]);
         QVERIFY(script.open(QIODevice::ReadOnly));
         QCOMPARE(script.readAll().toStdString(),
-                 ReplacementShellScript(Updater::executableName().toStdString()));
+                 ReplacementShellScript(Updater::executableName().toStdString(),
+                                        QCoreApplication::applicationPid()));
         QFile download(m_work.filePath(u"ZADUZI5.exe.tmp"_s));
         QVERIFY(download.open(QIODevice::ReadOnly));
         QCOMPARE(download.readAll(), QByteArray::fromStdString(m_build));

@@ -79,6 +79,16 @@ private Q_SLOTS:
             << u"@echo off\r\nTaskkill /f /im \"已更新_my kivo&co.exe\"\r\nDel \"my kivo&co.exe\"\r\n"
                u"ren \"ZADUZI5.exe.tmp\" \"已更新_my kivo&co.exe\"\r\n"
                u"start \"\" \"已更新_my kivo&co.exe\"\r\nDel %0\r\nExit"_s;
+        QTest::newRow("percent signs are doubled")
+            << u"kivo 100%.exe"_s
+            << u"@echo off\r\nTaskkill /f /im \"已更新_kivo 100%%.exe\"\r\nDel \"kivo 100%%.exe\"\r\n"
+               u"ren \"ZADUZI5.exe.tmp\" \"已更新_kivo 100%%.exe\"\r\n"
+               u"start \"\" \"已更新_kivo 100%%.exe\"\r\nDel %0\r\nExit"_s;
+        QTest::newRow("a variable's name between percents")
+            << u"a%TEMP%b.exe"_s
+            << u"@echo off\r\nTaskkill /f /im \"已更新_a%%TEMP%%b.exe\"\r\nDel \"a%%TEMP%%b.exe\"\r\n"
+               u"ren \"ZADUZI5.exe.tmp\" \"已更新_a%%TEMP%%b.exe\"\r\n"
+               u"start \"\" \"已更新_a%%TEMP%%b.exe\"\r\nDel %0\r\nExit"_s;
         QTest::newRow("an updated build updates again")
             << u"已更新_kivo.exe"_s
             << u"@echo off\r\nTaskkill /f /im \"已更新_已更新_kivo.exe\"\r\nDel \"已更新_kivo.exe\"\r\n"
@@ -106,6 +116,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("x");
         QTest::newRow("plain") << u"kivo-launcher"_s;
         QTest::newRow("blank, quote and dollar") << u"my 'kivo' $HOME"_s;
+        QTest::newRow("percent") << u"kivo 100%"_s;
+        QTest::newRow("! ^ & ( )") << u"k!v^o&(1)"_s;
+        QTest::newRow("a pattern's characters") << u"a.b*"_s;
+        QTest::newRow("Chinese, longer than 15 bytes") << u"设计师软件启动器"_s;
+        QTest::newRow("Korean") << u"한국"_s;
     }
 
     void shellScriptReplacesTheBuildInAFolder()
@@ -118,20 +133,43 @@ private Q_SLOTS:
             f.write(bytes);
         };
         write(x, "old build");
+        // Files whose names a careless script would take for the build's.
+        const QStringList decoys = {u"kivo 100"_s, u"kv"_s, u"aXb"_s, u"已更新_aXb"_s, u"x"_s,
+                                    u"kivo-launcher.bak"_s};
+        for (const QString& d : decoys)
+            if (d != x)
+                write(d, "decoy");
         // The new build proves it ran by leaving a mark.
         write(u"ZADUZI5.exe.tmp"_s, "#!/bin/sh\necho ran > \"$(dirname \"$0\")/new-build-ran\"\n");
-        write(u"5update.sh"_s, QByteArray::fromStdString(ReplacementShellScript(x.toStdString())));
+        // The old program, still running, and a bystander of a similar name.
+        QProcess old;
+        old.start(u"sleep"_s, {u"30"_s});
+        QVERIFY(old.waitForStarted());
+        QProcess bystander;
+        bystander.start(u"sleep"_s, {u"31"_s});
+        QVERIFY(bystander.waitForStarted());
+        write(u"5update.sh"_s,
+              QByteArray::fromStdString(ReplacementShellScript(x.toStdString(), old.processId())));
 
         QProcess sh;
         sh.setWorkingDirectory(dir.path());
         sh.start(u"/bin/sh"_s, {u"5update.sh"_s});
-        QVERIFY(sh.waitForFinished(10000));
+        // The event loop runs meanwhile, so the ended old program is reaped.
+        QTRY_VERIFY_WITH_TIMEOUT(sh.state() == QProcess::NotRunning, 10000);
         QCOMPARE(sh.exitCode(), 0);
         QTRY_VERIFY(QFile::exists(dir.filePath(u"new-build-ran"_s)));
         QVERIFY(!QFile::exists(dir.filePath(x)));                     // old build deleted
         QVERIFY(QFile::exists(dir.filePath(u"已更新_"_s + x)));       // new build in place
         QVERIFY(!QFile::exists(dir.filePath(u"ZADUZI5.exe.tmp"_s)));
         QVERIFY(!QFile::exists(dir.filePath(u"5update.sh"_s)));       // the script deleted itself
+        QTRY_COMPARE(old.state(), QProcess::NotRunning);              // the old program ended
+        QCOMPARE(old.exitStatus(), QProcess::CrashExit);               // by the script's signal
+        QCOMPARE(bystander.state(), QProcess::Running);                // nobody else
+        for (const QString& d : decoys)
+            if (d != x)
+                QVERIFY2(QFile::exists(dir.filePath(d)), qPrintable(d));
+        bystander.kill();
+        bystander.waitForFinished();
     }
 
     void signatures()
