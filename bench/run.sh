@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh python3 curl aria2 time
-cmake --preset bench >/dev/null
+cmake --preset bench -DKIVO_UPDATE_PUBLIC_KEY=demo >/dev/null
 cmake --build --preset bench
 
 . scripts/env.sh

@@ -48,7 +48,7 @@ kivo_setting(KIVO_SOFTWARE_ID "kivo-launcher" "Software identifier sent to the u
 kivo_setting(KIVO_UPDATE_DOWNLOAD_ADDRESS "${_demo}/kivo/download/kivo-launcher.exe"
     "Address of the new build's executable")
 kivo_setting(KIVO_UPDATE_PUBLIC_KEY ""
-    "Ed25519 public key (64 hexadecimal digits) that update downloads must be signed with; empty: the demo key of this build folder")
+    "Ed25519 public key (64 hexadecimal digits, as kivo-update-tool keygen prints it) that update downloads must be signed with; \"demo\": the demo key of this build folder; empty: the demo key in test builds, an error in release builds")
 kivo_setting(KIVO_DEFAULT_TRANSPORT_KEY "KIVOLAUNCHERUPDATE,NOTESKY"
     "Transport key of the update service: 26 characters, upper-case letters and one comma")
 kivo_setting(KIVO_PACKAGE_PASSWORD "设计" "Archive password that one catalogue entry copies")
@@ -69,6 +69,31 @@ kivo_setting(KIVO_TRANSFER_PASSWORD "guest@example.com"
 # owner only) for kivo-demo-services, and is never part of the sources.
 set(KIVO_DEMO_KEY_FILE "")
 set(_update_key "${KIVO_UPDATE_PUBLIC_KEY}")
+# A build for users (a release type, or no tests) never trusts a key nobody
+# chose: without a real key it stops, unless the demo key is asked for by name.
+set(_release_build OFF)
+if(CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$" OR NOT KIVO_BUILD_TESTS)
+    set(_release_build ON)
+endif()
+if(_update_key STREQUAL "demo")
+    set(_update_key "")
+elseif(_update_key STREQUAL "")
+    if(_release_build AND NOT CMAKE_CROSSCOMPILING AND NOT KIVO_FUZZ)
+        message(FATAL_ERROR "KIVO_UPDATE_PUBLIC_KEY is not set: a release build needs the "
+            "publisher's public key (kivo-update-tool keygen prints it), or "
+            "-DKIVO_UPDATE_PUBLIC_KEY=demo for a build that trusts this folder's demo key")
+    endif()
+elseif(NOT _update_key MATCHES "^[0-9a-fA-F]+$")
+    message(FATAL_ERROR "KIVO_UPDATE_PUBLIC_KEY is not a public key: 64 hexadecimal digits "
+        "expected, as kivo-update-tool keygen prints it")
+else()
+    string(LENGTH "${_update_key}" _key_length)
+    if(NOT _key_length EQUAL 64)
+        message(FATAL_ERROR "KIVO_UPDATE_PUBLIC_KEY has ${_key_length} hexadecimal digits; "
+            "a public key has 64, as kivo-update-tool keygen prints it")
+    endif()
+    string(TOLOWER "${_update_key}" _update_key)
+endif()
 # A cross build cannot run the key maker, and has no update to check.
 if(_update_key STREQUAL "" AND NOT CMAKE_CROSSCOMPILING)
     set(KIVO_DEMO_KEY_FILE "${CMAKE_BINARY_DIR}/demo-update-signing.key")

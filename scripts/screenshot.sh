@@ -12,7 +12,7 @@ for tool in import xdotool; do
     command -v "$tool" >/dev/null || { echo "screenshot: needs imagemagick and xdotool" >&2; exit 1; }
 done
 scripts/install-deps.sh
-cmake --preset release >/dev/null
+cmake --preset release -DKIVO_UPDATE_PUBLIC_KEY=demo >/dev/null
 cmake --build --preset release
 . scripts/env.sh
 # The screen is 40 pixels larger than the window, which is centred: its

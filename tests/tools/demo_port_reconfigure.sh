@@ -7,7 +7,7 @@ build=$(mktemp -d)
 trap 'rm -rf "$build"' EXIT
 value() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 
-cmake -S "$src" -B "$build" -G Ninja -DKIVO_BUILD_TESTS=OFF -DKIVO_DEMO_PORT=19100 \
+cmake -S "$src" -B "$build" -G Ninja -DKIVO_BUILD_TESTS=OFF -DKIVO_UPDATE_PUBLIC_KEY=demo -DKIVO_DEMO_PORT=19100 \
     -DKIVO_SHARE_SITE=http://share.example.net >/dev/null
 [ "$(value KIVO_SOFTWARE_FILE_SERVER)" = "http://127.0.0.1:19100" ] || { echo "first: $(value KIVO_SOFTWARE_FILE_SERVER)"; exit 1; }
 
