@@ -15,6 +15,8 @@ packages=(
     fonts-wqy-microhei xvfb xauth dbus-daemon
     # drive and watch the real program from outside in the end-to-end tests
     xdotool procps
+    # a real web server for the update's end-to-end test, and curl to ask it
+    nginx-light curl
     # a real window manager on that display, and xprop to read what it says
     openbox x11-utils
     # build the Debian package and check its desktop entry and AppStream data

@@ -4,8 +4,13 @@
 # new build is downloaded, the script replaces the program and starts the
 # new build, and deletes itself. Needs an X display (the suite runs under
 # xvfb-run) and the demo port free.
+#
+#   update_end_to_end.sh BIN                      against kivo-demo-services
+#   update_end_to_end.sh BIN nginx PORT on|off    against nginx on the demo
+#       port, serving the same files statically, with byte ranges on or off
 set -euo pipefail
 bin="$(cd "$1" && pwd)"
+server="${2:-demo}"
 work="$(mktemp -d)"
 services=""
 # Our programs are the ones running in the scratch folder.
@@ -23,13 +28,44 @@ trap cleanup EXIT
 fail() { echo "update_end_to_end: $*" >&2; exit 1; }
 
 cp "$bin/kivo-launcher" "$bin/kivo_browser_engine.so" "$work/"
-"$bin/kivo-demo-services" >"$work/services.log" 2>&1 &
-services=$!
-for _ in $(seq 50); do
-    grep -q listening "$work/services.log" && break
-    sleep 0.1
-done
-grep -q listening "$work/services.log" || fail "the demo services did not start: $(cat "$work/services.log")"
+if [ "$server" = nginx ]; then
+    port="$3"
+    ranges="$4"
+    web="$work/nginx"
+    mkdir -p "$web/tmp" "$web/www/kivo/download" "$web/www/wps"
+    # The same files the demo services offer, made by the operator's tool.
+    printf '修复已知问题，提升稳定性' | "$bin/kivo-update-tool" encode-notes >"$web/www/kivo/jc.asp"
+    cp "$bin/kivo-launcher" "$web/www/kivo/download/kivo-launcher.exe"
+    "$bin/kivo-update-tool" sign "$web/www/kivo/download/kivo-launcher.exe" \
+        --secret "$bin/../demo-update-signing.key" >"$web/www/kivo/download/kivo-launcher.exe.sig"
+    head -c 300000 /dev/urandom >"$web/www/wps/Microsoft Office 2019.zip"
+    max_ranges=0
+    [ "$ranges" = on ] && max_ranges=16
+    sed -e "s#@PREFIX@#$web#g" -e "s#@PORT@#$port#g" -e "s#@MAX_RANGES@#$max_ranges#g" \
+        "$(dirname "$0")/nginx/kivo-update.conf.in" >"$web/nginx.conf"
+    nginx -c "$web/nginx.conf" -p "$web" >"$work/services.log" 2>&1 &
+    services=$!
+    for _ in $(seq 50); do
+        curl -s -o /dev/null "http://127.0.0.1:$port/kivo/jc.asp" && break
+        sleep 0.1
+    done
+    curl -sf -o /dev/null "http://127.0.0.1:$port/kivo/jc.asp" \
+        || fail "nginx did not start: $(cat "$work/services.log" "$web/error.log" 2>/dev/null)"
+    # A catalogue file, named with blanks, is served (in part when ranges are on).
+    code=$(curl -s -o /dev/null -w '%{http_code}' -r 0-99 \
+        "http://127.0.0.1:$port/wps/Microsoft%20Office%202019.zip")
+    want=200
+    [ "$ranges" = on ] && want=206
+    [ "$code" = "$want" ] || fail "the catalogue file answered $code, expected $want"
+else
+    "$bin/kivo-demo-services" >"$work/services.log" 2>&1 &
+    services=$!
+    for _ in $(seq 50); do
+        grep -q listening "$work/services.log" && break
+        sleep 0.1
+    done
+    grep -q listening "$work/services.log" || fail "the demo services did not start: $(cat "$work/services.log")"
+fi
 
 cd "$work"
 "$work/kivo-launcher" >/dev/null 2>&1 &
@@ -59,4 +95,15 @@ for p in $(ours); do
 done
 [ -n "$running" ] || fail "the new build is not running"
 cmp -s "$work/已更新_kivo-launcher" "$bin/kivo-launcher" || fail "the new build differs from what was served"
+if [ "$server" = nginx ]; then
+    # How the build came: five ranged parts, or one whole answer.
+    parts=$(grep -c '"GET /kivo/download/kivo-launcher.exe HTTP/1.1" 206' "$web/access.log" || true)
+    whole=$(grep -c '"GET /kivo/download/kivo-launcher.exe HTTP/1.1" 200' "$web/access.log" || true)
+    if [ "$ranges" = on ]; then
+        [ "$parts" -eq 5 ] && [ "$whole" -eq 0 ] || fail "ranges on: $parts parts, $whole whole answers"
+    else
+        [ "$parts" -eq 0 ] && [ "$whole" -eq 1 ] || fail "ranges off: $parts parts, $whole whole answers"
+    fi
+    echo "update_end_to_end: nginx, ranges $ranges: $parts parts, $whole whole answers"
+fi
 echo "update_end_to_end: the program replaced itself and the new build runs"
