@@ -9,6 +9,7 @@
 #include "platform/shell.h"
 #include "platform/sound.h"
 #include "app/launcher.h"
+#include "app/singleinstance.h"
 #include "update/updater.h"
 
 #include <QApplication>
@@ -18,9 +19,16 @@
 int main(int argc, char* argv[])
 {
     prepareBrowserEngineEnvironment();
+    if (!wantsVerboseLogging(argc, argv))
+        quietenBrowserEngine();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("kivo-launcher"));
     app.setApplicationVersion(QStringLiteral("1.0.1"));
+
+    // A second start brings the running launcher to the front and ends.
+    SingleInstance instance;
+    if (instance.handOverToRunning())
+        return 0;
     installFontSubstitutions();
     // The program speaks Chinese; Qt's own dialogues speak the user's language.
     installQtTranslations(QLocale::system());
@@ -52,6 +60,8 @@ int main(int argc, char* argv[])
                       {shell, browser, sound, clipboard, scripts, Music::defaultConfigPath(),
                        &downloads});
     launcher.start();
+    QObject::connect(&instance, &SingleInstance::activationRequested, &launcher,
+                     [&launcher] { launcher.bringToFront(); });
 
     app.exec();
     exit.runRoutines();

@@ -17,6 +17,8 @@
 #include "windows/videoparsewindow.h"
 #include "update/updater.h"
 
+#include <QApplication>
+
 Launcher::Launcher(const BuildSettings& settings, AppState& state, ProgramExit& exit,
                    PlatformServices services, QObject* parent)
     : QObject(parent)
@@ -70,6 +72,24 @@ void Launcher::RestoreMainWindow()
     // its always-on-top state untouched (it is never on).
     m_main->raise();
     m_main->activateWindow();
+}
+
+void Launcher::bringToFront()
+{
+    QWidget* target = m_main.get();
+    // While another window stands in for MainWindow (hidden or disabled
+    // meanwhile), that one comes forward.
+    if (!m_main->isVisible() || !m_main->isEnabled()) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != m_main.get() && w != m_menu.get() && w->isVisible()
+                && qobject_cast<FramelessWindow*>(w))
+                target = w;
+    }
+    if (target->isMinimized())
+        target->setWindowState(target->windowState() & ~Qt::WindowMinimized);
+    target->show();
+    target->raise();
+    target->activateWindow();
 }
 
 void Launcher::showAuxiliary(FramelessWindow* window)

@@ -59,6 +59,9 @@ public:
     // MainWindow visible, raised above the other windows and active, and
     // not left always on top.
     void RestoreMainWindow();
+    // Another start asked for the launcher: MainWindow restored if minimised,
+    // or the open window that stands in its place, to the front and active.
+    void bringToFront();
 
     void openCloseConfirm();
     void openSettings();

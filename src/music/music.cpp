@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <chrono>
 
@@ -40,7 +41,20 @@ Music::Music(const BuildSettings& settings, MusicState& state, BrowserBox& box, 
 
 QString Music::defaultConfigPath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Music configuration.ini"));
+    return configPathFor(QCoreApplication::applicationDirPath(),
+                         QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+}
+
+QString Music::configPathFor(const QString& programFolder, const QString& userConfigFolder)
+{
+    const QString name = QStringLiteral("Music configuration.ini");
+    // A copy the user may write to keeps its setting beside itself (portable,
+    // as on Windows); an installed one, in a folder the user cannot write,
+    // keeps it in the user's configuration folder.
+    if (QFileInfo(programFolder).isWritable() || userConfigFolder.isEmpty())
+        return QDir(programFolder).filePath(name);
+    QDir().mkpath(userConfigFolder);
+    return QDir(userConfigFolder).filePath(name);
 }
 
 void Music::PlayRandomSong()

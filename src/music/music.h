@@ -21,8 +21,11 @@ public:
     Music(const Music&) = delete;
     Music& operator=(const Music&) = delete;
 
-    // "<program folder>/Music configuration.ini", whatever the working folder.
+    // Where "Music configuration.ini" is kept, whatever the working folder.
     static QString defaultConfigPath();
+    // Beside the program when its folder is writable, else in the user's
+    // configuration folder (made when missing).
+    static QString configPathFor(const QString& programFolder, const QString& userConfigFolder);
 
     void PlayRandomSong();
     void Stop();

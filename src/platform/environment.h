@@ -4,6 +4,13 @@
 // the application object exists.
 void prepareBrowserEngineEnvironment();
 
+// Whether the user asked to see the engine's logging (--verbose, or the
+// environment variable KIVO_VERBOSE set).
+bool wantsVerboseLogging(int argc, char** argv);
+// A normal run is quiet: the engine's start-up report and Chromium's
+// error log stay off standard error. Call before the application object.
+void quietenBrowserEngine();
+
 // The GL context the browser engine shares with the application. Made when
 // the engine is first loaded rather than at start-up.
 void prepareSharedGraphicsContext();

@@ -47,25 +47,33 @@ QString Updater::executableName()
     return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 }
 
+bool Updater::programFolderIsWritable()
+{
+    return QFileInfo(QCoreApplication::applicationDirPath()).isWritable();
+}
+
 void Updater::UpdateWorker(std::function<void(const QString&)> notes)
 {
+    const bool replaceable = canReplaceItself();
     // What the fetch below needs of the settings, read now: after the task is
     // handed over, this thread touches nothing that its starter owns.
     const std::string notesAddress = UpdateNotesAddress(m_settings);
     const std::string transportKey = m_settings.default_transport_key;
 
-    // Two windows opened in quick succession must not fill the record at once.
-    std::unique_lock lock(m_state.record_lock);
-    TransferTask& t = m_state.transfer_task;
-    FillUpdateTransferTask(
-        t, m_settings.update_download_address,
-        QDir::current().filePath(QString::fromUtf8(DOWNLOAD_FILE_NAME)).toStdString());
-    t.notify = &Updater::OnTransferEvent;
-    // A second add while a transfer runs is refused: that one goes on. After
-    // a failed transfer the add starts a new attempt, from nothing.
-    if (m_state.downloader && m_state.downloader->addTask(t))
-        m_state.update_total_size.store(0.0);
-    lock.unlock();
+    // An installed copy downloads nothing into the working folder.
+    if (replaceable) {
+        // Two windows opened in quick succession must not fill the record at once.
+        std::lock_guard lock(m_state.record_lock);
+        TransferTask& t = m_state.transfer_task;
+        FillUpdateTransferTask(
+            t, m_settings.update_download_address,
+            QDir::current().filePath(QString::fromUtf8(DOWNLOAD_FILE_NAME)).toStdString());
+        t.notify = &Updater::OnTransferEvent;
+        // A second add while a transfer runs is refused: that one goes on.
+        // After a failed transfer the add starts a new attempt, from nothing.
+        if (m_state.downloader && m_state.downloader->addTask(t))
+            m_state.update_total_size.store(0.0);
+    }
 
     // Notes are a few kB: a server sending more is not believed.
     FetchTimeouts limits;
@@ -105,8 +113,8 @@ void Updater::InstallUpdateAndExit()
         reportFailure(u"更新下载未完成，程序未更新"_s);
         return;
     }
-    if (m_exit.hasStarted())
-        return; // the program is ending already: nothing is installed
+    if (m_exit.hasStarted() || !canReplaceItself())
+        return; // the program is ending already, or may not replace itself
     QString download;
     {
         std::lock_guard lock(m_state.record_lock);

@@ -45,6 +45,14 @@ public:
     // The executable's own file name, as the script names it.
     static QString executableName();
 
+    // Whether this copy may replace itself: its folder is the user's to
+    // write (a portable copy). An installed copy, whose folder a package
+    // manager owns, is never replaced: the update only offers the download
+    // page. Tests may set another answer.
+    bool canReplaceItself() const { return replaceCheck(); }
+    std::function<bool()> replaceCheck = &Updater::programFolderIsWritable;
+    static bool programFolderIsWritable();
+
 Q_SIGNALS:
     void failed(const QString& why); // emitted on the user-interface thread
 

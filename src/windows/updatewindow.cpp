@@ -113,6 +113,12 @@ UpdateWindow::UpdateWindow(const BuildSettings& settings, UpdateState& state, Up
     connect(&updater, &Updater::failed, this,
             [this](const QString& why) { m_controls.get<Label>(u"标签_更新显示"_s)->setText(why); });
 
+    // An installed copy is not replaced: the window shows the notes and
+    // offers the download page instead.
+    m_installed = !updater.canReplaceItself();
+    if (m_installed)
+        m_controls.get<Label>(u"标签_更新显示"_s)->setText(INSTALLED_COPY_TEXT);
+
     // Created: the progress clock, then the worker on a thread of its own.
     m_clock = new QTimer(this);
     m_clock->setObjectName(u"时钟"_s);
@@ -142,6 +148,10 @@ void UpdateWindow::UpdateProgressTick()
 
 void UpdateWindow::onUpdateClicked()
 {
+    if (m_installed) {
+        openDownloadPage();
+        return;
+    }
     m_controls.get<QAbstractButton>(u"更新5"_s)->setEnabled(false);
     m_controls.get<Label>(u"标签_更新显示"_s)->setText(u"正在进行更新，已完成%"_s);
 }

@@ -22,6 +22,10 @@ public:
                  ProgramExit& exit, QWidget* parent = nullptr);
     const Controls& controls() const { return m_controls; }
 
+    // What an installed copy, which cannot replace itself, says instead of updating.
+    static inline const QString INSTALLED_COPY_TEXT =
+        QStringLiteral("已安装的程序请点“更新”在网页下载新版本");
+
     void UpdateProgressTick();
 
     // Asks the Yes/No question of a system close request; tests answer it.
@@ -42,6 +46,7 @@ private:
     Shell& m_shell;
     ProgramExit& m_exit;
     Controls m_controls;
+    bool m_installed = false;
     QTimer* m_clock = nullptr;
     bool m_ownClose = false;
 };

@@ -253,6 +253,30 @@ private Q_SLOTS:
         QVERIFY(m_program.scripts.scripts.isEmpty());
     }
 
+    // An installed copy (its folder not the user's to write) never replaces
+    // itself: it shows the notes, downloads nothing and offers the page.
+    void anInstalledCopyOffersTheDownloadPage()
+    {
+        startService({});
+        startProgram();
+        m_program.launcher->updater().replaceCheck = [] { return false; };
+        UpdateWindow* window = openFromMenu();
+        QVERIFY(window);
+        QTRY_COMPARE(control<QPlainTextEdit>(window, u"更新文本"_s)->toPlainText(),
+                     u"修复已知问题，提升稳定性"_s);
+        QCOMPARE(control<Label>(window, u"标签_更新显示"_s)->text(),
+                 UpdateWindow::INSTALLED_COPY_TEXT);
+        QTest::mouseClick(control<QAbstractButton>(window, u"更新5"_s), Qt::LeftButton);
+        QCOMPARE(m_program.shell.opened,
+                 QStringList{QString::fromStdString(m_settings.update_download_address)});
+        QTest::qWait(1000);
+        for (const auto& r : m_server->requests())
+            QVERIFY2(r.path.find("/download/") == std::string::npos, r.path.c_str());
+        QVERIFY(QDir(m_work.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        QCOMPARE(g_endings.load(), 0);
+        QVERIFY(!m_program.state->downloader->hasTask());
+    }
+
     void progressTicks()
     {
         UpdateServiceOptions o;

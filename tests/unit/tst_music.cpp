@@ -1,6 +1,7 @@
 // The playlist, the song draw and the click sound.
 
 #include "music/clicksound.h"
+#include "music/music.h"
 #include "music/playlist.h"
 
 #include <QtTest>
@@ -126,6 +127,25 @@ private Q_SLOTS:
         QVERIFY(peakIn(80, 130) > 0.9 * overall);
         QCOMPARE(peakIn(340, 377), 0.0);
         QCOMPARE(&ClickSound(), &wav); // made once
+    }
+
+    // The setting lives beside a copy the user may write to, and in the
+    // user's configuration folder for an installed one.
+    void configurationFilePlace()
+    {
+        QTemporaryDir dir;
+        const QString program = dir.filePath(QStringLiteral("portable"));
+        const QString user = dir.filePath(QStringLiteral("config/kivo-launcher"));
+        QVERIFY(QDir().mkpath(program));
+        QCOMPARE(Music::configPathFor(program, user),
+                 QDir(program).filePath(QStringLiteral("Music configuration.ini")));
+        QVERIFY(!QFileInfo::exists(user));
+        // A folder that cannot be written to (here: one that is not there,
+        // as /usr/bin is not the user's): the user's folder, made on demand.
+        const QString installed = dir.filePath(QStringLiteral("usr/bin"));
+        QCOMPARE(Music::configPathFor(installed, user),
+                 QDir(user).filePath(QStringLiteral("Music configuration.ini")));
+        QVERIFY(QFileInfo(user).isDir());
     }
 };
 

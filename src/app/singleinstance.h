@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+// One running launcher per user: a second start tells the first to come to
+// the front and ends. They meet at a local socket in the user's runtime
+// folder ($XDG_RUNTIME_DIR, else the temporary folder with the user's id).
+class SingleInstance final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SingleInstance)
+public:
+    explicit SingleInstance(QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // True when another launcher runs and was told to show itself: this one
+    // should end. Otherwise this one now listens for later starts.
+    bool handOverToRunning();
+
+    static QString socketPath();
+
+Q_SIGNALS:
+    // A later start asked this launcher to come to the front.
+    void activationRequested();
+
+private:
+    QLocalServer* m_server = nullptr;
+};
