@@ -32,6 +32,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # Qt needs its X11 platform plugin, and the Chinese texts need a CJK font.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libcurl4, qt6-qpa-plugins, fonts-wqy-microhei | fonts-noto-cjk")
+    "libcurl4, qt6-qpa-plugins, qt6-translations-l10n, fonts-wqy-microhei | fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libasound2, xdg-utils")
 include(CPack)
