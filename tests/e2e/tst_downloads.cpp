@@ -95,6 +95,21 @@ class TestDownloads final : public QObject
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 
+    // Office2019 from a server that sends its first bytes and then stalls:
+    // the transfer is still running when the test acts. Its dialogue.
+    DownloadDialog* startStalledOffice2019(DemoServer& slow, std::size_t first)
+    {
+        const CatalogueEntry* office = FindCatalogueEntry("Office2019");
+        slow.addStallingPage(office->path.c_str(), std::string(first, 'x'),
+                             std::chrono::seconds(20), "application/octet-stream");
+        if (!slow.start())
+            return nullptr;
+        openWindow(pointedAt(slow.baseAddress()));
+        showPage(2);
+        saveIntoFolder();
+        return pressForDialog(u"Office2019"_s);
+    }
+
     // Saves every offer into the test folder under its suggested name.
     void saveIntoFolder()
     {
@@ -225,14 +240,7 @@ private Q_SLOTS:
     void aSecondPressDuringATransferStartsNothing()
     {
         DemoServer slow;
-        const CatalogueEntry* office = FindCatalogueEntry("Office2019");
-        slow.addStallingPage(office->path.c_str(), std::string(4096, 'x'),
-                             std::chrono::seconds(20), "application/octet-stream");
-        QVERIFY(slow.start());
-        openWindow(pointedAt(slow.baseAddress()));
-        showPage(2);
-        saveIntoFolder();
-        DownloadDialog* dialog = pressForDialog(u"Office2019"_s);
+        DownloadDialog* dialog = startStalledOffice2019(slow, 4096);
         QVERIFY(dialog);
         QTRY_VERIFY_WITH_TIMEOUT(dialog->isTransferActive(), 10000);
         const int requestsBefore = int(slow.requests().size());
@@ -271,14 +279,7 @@ private Q_SLOTS:
     void endingTheProgramLeavesNothingBehind()
     {
         DemoServer slow;
-        const CatalogueEntry* office = FindCatalogueEntry("Office2019");
-        slow.addStallingPage(office->path.c_str(), std::string(65536, 'x'),
-                             std::chrono::seconds(20), "application/octet-stream");
-        QVERIFY(slow.start());
-        openWindow(pointedAt(slow.baseAddress()));
-        showPage(2);
-        saveIntoFolder();
-        DownloadDialog* dialog = pressForDialog(u"Office2019"_s);
+        DownloadDialog* dialog = startStalledOffice2019(slow, 65536);
         QVERIFY(dialog);
         QTRY_VERIFY_WITH_TIMEOUT(!folderEntries().isEmpty(), 10000); // the engine writes
         QCOMPARE(m_downloads.runningCount(), 1);
@@ -354,14 +355,7 @@ private Q_SLOTS:
         // A server that stalls after a first block: the transfer is still
         // running when the user cancels.
         DemoServer slow;
-        const CatalogueEntry* office = FindCatalogueEntry("Office2019");
-        slow.addStallingPage(office->path.c_str(), std::string(4096, 'x'),
-                             std::chrono::seconds(20), "application/octet-stream");
-        QVERIFY(slow.start());
-        openWindow(pointedAt(slow.baseAddress()));
-        showPage(2);
-        saveIntoFolder();
-        DownloadDialog* dialog = pressForDialog(u"Office2019"_s);
+        DownloadDialog* dialog = startStalledOffice2019(slow, 4096);
         QVERIFY(dialog);
         QCOMPARE(dialog->outcome(), DownloadDialog::Outcome::Running);
         QTest::mouseClick(dialog->findChild<QPushButton*>(u"cancel"_s), Qt::LeftButton);

@@ -79,6 +79,16 @@ class TestTransfer final : public QObject
         return d.finished();
     }
 
+    // Starts tests/support/lying_server.py in a mode; its port, or 0.
+    static int startLyingServer(QProcess& server, const QString& mode, int size)
+    {
+        server.start(u"python3"_s, {QFINDTESTDATA("../support/lying_server.py"), mode,
+                                    QString::number(size)});
+        if (!server.waitForStarted() || !server.waitForReadyRead(10000))
+            return 0;
+        return server.readLine().trimmed().toInt();
+    }
+
     std::unique_ptr<DemoServer> serve(UpdateServiceOptions o)
     {
         auto server = std::make_unique<DemoServer>();
@@ -187,11 +197,7 @@ private Q_SLOTS:
         QFETCH(bool, delivers);
         const int size = 300 * 1024 + 5;
         QProcess server;
-        server.start(u"python3"_s, {QFINDTESTDATA("../support/lying_server.py"), mode,
-                                    QString::number(size)});
-        QVERIFY(server.waitForStarted());
-        QVERIFY(server.waitForReadyRead(10000));
-        const int port = server.readLine().trimmed().toInt();
+        const int port = startLyingServer(server, mode, size);
         QVERIFY(port > 0);
         TransferTask t = task("http://127.0.0.1:" + std::to_string(port) + "/kivo-launcher.exe");
         t.receive_timeout_ms = 1500;
@@ -218,11 +224,8 @@ private Q_SLOTS:
     void destroyDuringASilentProbe()
     {
         QProcess server;
-        server.start(u"python3"_s, {QFINDTESTDATA("../support/lying_server.py"), u"silent_head"_s,
-                                    u"1000"_s});
-        QVERIFY(server.waitForStarted());
-        QVERIFY(server.waitForReadyRead(10000));
-        const int port = server.readLine().trimmed().toInt();
+        const int port = startLyingServer(server, u"silent_head"_s, 1000);
+        QVERIFY(port > 0);
         Downloader d;
         QVERIFY(d.addTask(task("http://127.0.0.1:" + std::to_string(port) + "/x.exe")));
         QTest::qWait(300);
