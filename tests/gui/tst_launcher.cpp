@@ -180,6 +180,20 @@ private Q_SLOTS:
         QCOMPARE(control<Label>(confirm, u"标签1"_s)->text(), u"确定要关闭吗？"_s);
     }
 
+    // With downloads running the confirmation says how many will be cancelled.
+    void closeConfirmationCountsRunningDownloads()
+    {
+        CloseConfirmWindow none;
+        none.setRunningDownloads(0);
+        QVERIFY(!none.findChild<Label*>(u"下载提示"_s));
+        CloseConfirmWindow two;
+        two.setRunningDownloads(2);
+        auto* note = two.findChild<Label*>(u"下载提示"_s);
+        QVERIFY(note);
+        QCOMPARE(note->text(), u"还有 2 个下载未完成，关闭将取消下载"_s);
+        QCOMPARE(control<Label>(&two, u"标签1"_s)->text(), u"确定要关闭吗？"_s);
+    }
+
     void cancellingTheCloseBringsMainWindowBack_data()
     {
         QTest::addColumn<QString>("how");
