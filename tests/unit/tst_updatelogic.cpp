@@ -111,6 +111,14 @@ private Q_SLOTS:
         QVERIFY(gbk->find("\xD2\xD1\xB8\xFC\xD0\xC2_") != std::string::npos); // "已更新_" in GBK
     }
 
+    // A name the script's code page cannot hold gives no GBK script at all
+    // (the update then writes none), never one with "?" for the characters.
+    void aNameOutsideGbkGivesNoScript()
+    {
+        QVERIFY(!Utf8ToGbk(ReplacementScript("한국.exe")));
+        QVERIFY(Utf8ToGbk(ReplacementScript("设计师.exe")));
+    }
+
     void shellScriptReplacesTheBuildInAFolder_data()
     {
         QTest::addColumn<QString>("x");
