@@ -16,6 +16,8 @@ cmake --build --preset "$preset"
 export ASAN_OPTIONS="detect_leaks=1:new_delete_type_mismatch=0"
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export TSAN_OPTIONS="halt_on_error=1:suppressions=$PWD/tests/sanitizers/tsan.supp"
+# die_after_fork=0: the tests start helper programs (QProcess forks a
+# multi-threaded process), which ThreadSanitizer otherwise refuses outright.
+export TSAN_OPTIONS="halt_on_error=1:die_after_fork=0:suppressions=$PWD/tests/sanitizers/tsan.supp"
 exec xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
     scripts/with-desktop.sh ctest --preset "$preset"
