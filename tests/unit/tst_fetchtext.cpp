@@ -166,7 +166,11 @@ private Q_SLOTS:
         QProcess program;
         program.start(QCoreApplication::applicationDirPath() + u"/kivo-demo-services"_s,
                       {u"--port"_s, QString::number(first.port())});
-        QVERIFY(program.waitForFinished(10000));
+        if (!program.waitForFinished(10000)) {
+            program.kill(); // never left running on the machine
+            program.waitForFinished();
+            QFAIL("a second demo service started on a port in use");
+        }
         QCOMPARE(program.exitCode(), 1);
         const QString said = QString::fromLocal8Bit(program.readAllStandardError());
         QVERIFY2(said.contains(u"127.0.0.1:%1"_s.arg(first.port())), qPrintable(said));

@@ -92,7 +92,6 @@ int main(int argc, char* argv[])
                      port);
         return 1;
     }
-    std::printf("kivo-demo-services listening on %s\n", server.baseAddress().c_str());
 
     // The eight video sites each have a host (a port) of their own.
     std::vector<std::unique_ptr<DemoServer>> sites;
@@ -111,10 +110,11 @@ int main(int argc, char* argv[])
             server.stop();
             return 1;
         }
-        std::printf("kivo-demo-services: video site %zu on %s\n", i + 1,
-                    site->baseAddress().c_str());
         sites.push_back(std::move(site));
     }
+    // Said only once every server listens: whoever waits for this line may
+    // use them all.
+    std::printf("kivo-demo-services listening on %s\n", server.baseAddress().c_str());
     std::fflush(stdout);
 
     std::signal(SIGINT, onSignal);
