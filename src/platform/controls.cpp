@@ -109,9 +109,11 @@ void Label::paintEvent(QPaintEvent*)
         p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
     if (!m_text.isEmpty()) {
-        p.setFont(shownFont());
+        // The fitting is measured once a paint, for font and text alike.
+        const QFont f = shownFont();
+        p.setFont(f);
         p.setPen(m_textColour);
-        p.drawText(rect(), int(m_alignment), shownText());
+        p.drawText(rect(), int(m_alignment), shownText(f));
     }
 }
 
@@ -149,9 +151,14 @@ QFont Label::shownFont() const
 
 QString Label::shownText() const
 {
+    return shownText(shownFont());
+}
+
+QString Label::shownText(const QFont& shown) const
+{
     if (!m_fitText)
         return m_text;
-    return QFontMetrics(shownFont()).elidedText(m_text, Qt::ElideRight, width());
+    return QFontMetrics(shown).elidedText(m_text, Qt::ElideRight, width());
 }
 
 PictureBox::PictureBox(QWidget* parent)

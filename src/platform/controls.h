@@ -70,6 +70,7 @@ protected:
 
 private:
     void updateMouseTransparency();
+    QString shownText(const QFont& shown) const; // the text as drawn in that font
 
     QString m_text;
     QColor m_textColour = Qt::black;

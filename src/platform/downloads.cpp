@@ -102,6 +102,12 @@ QString DownloadDialog::freshPartPath(const QString& folder)
     }
 }
 
+bool DownloadDialog::hasPartial() const
+{
+    return !m_part.isEmpty()
+        && (QFileInfo::exists(m_part) || QFileInfo::exists(m_part + u".download"_s));
+}
+
 void DownloadDialog::removePartial() const
 {
     if (m_part.isEmpty())
@@ -391,17 +397,13 @@ void Downloads::cancelAll()
     while (!deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         bool settled = true;
-        for (const QPointer<DownloadDialog>& d : std::as_const(cancelled))
-            if (d && (QFileInfo::exists(d->partPath())
-                      || QFileInfo::exists(d->partPath() + u".download"_s)))
-                settled = false;
-        if (settled)
-            break;
         for (const QPointer<DownloadDialog>& d : std::as_const(cancelled)) {
-            if (d) {
-                QFile::remove(d->partPath());
-                QFile::remove(d->partPath() + u".download"_s);
+            if (d && d->hasPartial()) {
+                settled = false;
+                d->removePartial();
             }
         }
+        if (settled)
+            break;
     }
 }

@@ -69,6 +69,10 @@ public:
     bool isTransferActive() const;
     // Stops a running transfer as the user's 取消 does, partial files removed.
     void cancelTransfer();
+    // Whether our temporary file, or the engine's beside it, is still there;
+    // and their removal.
+    bool hasPartial() const;
+    void removePartial() const;
     // A temporary name in folder that is no one's file: hidden, random, short.
     static QString freshPartPath(const QString& folder);
 
@@ -79,7 +83,6 @@ private:
     void build();
     void refresh();
     void finish(Outcome outcome, const QString& message);
-    void removePartial() const;
     void onCancelClicked();
     void onOpenFolderClicked();
 

@@ -173,9 +173,7 @@ Probe Downloader::Impl::probe()
     std::string acceptRanges;
     Curl().easy_setopt(curl, CURLOPT_HEADERFUNCTION,
                        +[](char* data, size_t size, size_t count, void* user) -> size_t {
-                           std::string line(data, size * count);
-                           std::string lower = line;
-                           std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+                           const std::string lower = lowered(std::string(data, size * count));
                            if (lower.rfind("accept-ranges:", 0) == 0)
                                *static_cast<std::string*>(user) = lower;
                            return size * count;
@@ -327,6 +325,10 @@ void Downloader::Impl::run()
         if (task.notify)
             task.notify(kind, 0, 0, value3, 0);
     };
+    // The started notification carries the total size, unknown (-1) as 0.
+    const auto notifyStarted = [&](std::int64_t total) {
+        notify(TRANSFER_STARTED, std::int32_t(std::clamp<std::int64_t>(total, 0, INT32_MAX)));
+    };
     const auto emptyFile = [this] {
         std::FILE* file = std::fopen(task.local_file.c_str(), "wb");
         return file && std::fclose(file) == 0;
@@ -342,7 +344,7 @@ void Downloader::Impl::run()
     const Probe p = probe();
     if (!abort) {
         if (p.ok)
-            notify(TRANSFER_STARTED, std::int32_t(std::clamp<std::int64_t>(p.total, 0, INT32_MAX)));
+            notifyStarted(p.total);
         // Made empty here; the segments write into it through their own streams.
         if (emptyFile()) {
             bool oneStream = true;
@@ -359,8 +361,7 @@ void Downloader::Impl::run()
             if (oneStream && !abort) {
                 const std::function<void(std::int64_t)> started = [&](std::int64_t length) {
                     if (!p.ok) // the length is first known now
-                        notify(TRANSFER_STARTED,
-                               std::int32_t(std::clamp<std::int64_t>(length, 0, INT32_MAX)));
+                        notifyStarted(length);
                 };
                 ok = fetch(task.local_file, 0, p.total - 1, false, p.ok ? p.total : -1, started)
                     == Fetched::Ok;
