@@ -1,10 +1,14 @@
 // Time from the press of a catalogue icon to the browser engine offering
-// the download: the first press of a fresh process (the engine module is
-// loaded then) and the presses after it. The offer is refused, so nothing
-// is saved. Prints the address, then
-// "press <n> <seconds>" lines.
+// the download: the first press of a fresh process and the presses after
+// it. The offer is refused, so nothing is saved. Before each press the
+// pointer moves onto the icon and rests there REST_MS, as a person's does
+// (0: the press comes with the pointer's arrival). The time counts from the
+// moment the press is made, also when the program is busy then and takes
+// it later. Prints the address, "warm <0|1>" (whether the engine had
+// started before the first press), "press <n> <seconds>" lines and
+// "pss_kib <n>" (program and engine processes, a second after the last).
 //
-//   bench-first-download BUTTON PRESSES
+//   bench-first-download BUTTON PRESSES [REST_MS]
 
 #include "config/buildsettings.h"
 #include "catalogue/catalogue.h"
@@ -14,11 +18,14 @@
 #include "platform/downloads.h"
 #include "platform/environment.h"
 #include "platform/shell.h"
+#include "processtree.h"
 #include "windows/mainwindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +37,16 @@ class RefusingSaveDialog final : public SaveFileDialog
 public:
     QString askSavePath(QWidget*, const QString&) override { return {}; }
 };
+
+// Runs the event loop, as the program's own does, for at most ms or until
+// quit. QTest::qWaitFor is no substitute: it sleeps 10 ms between rounds of
+// events, and the engine hops through the user-interface thread a dozen
+// times on its way to a download, so it measured its own sleeps.
+void runLoop(QEventLoop& loop, int ms)
+{
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 } // namespace
 
@@ -43,6 +60,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     const QString button = QString::fromUtf8(argv[1]);
     const int presses = std::max(1, std::atoi(argv[2]));
+    const int rest = argc > 3 ? std::max(0, std::atoi(argv[3])) : 0;
 
     const BuildSettings settings = BuildSettings::fromBuild();
     SystemShell shell;
@@ -74,18 +92,43 @@ int main(int argc, char* argv[])
         std::printf("address %s\n", CatalogueAddress(*entry, settings).c_str());
 
     int offers = 0;
-    QObject::connect(&downloads, &Downloads::offered, [&offers] { ++offers; });
+    QEventLoop* waiting = nullptr;
+    QObject::connect(&downloads, &Downloads::offered, [&] {
+        ++offers;
+        if (waiting)
+            waiting->quit();
+    });
+    QElapsedTimer clock;
+    clock.start();
     for (int i = 1; i <= presses; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        QTest::mouseClick(icon, Qt::LeftButton);
-        if (!QTest::qWaitFor([&] { return offers >= i; }, 60000)) {
+        // Away from the icon, then onto it.
+        QTest::mouseMove(&window, QPoint(5, 5));
+        QTest::mouseMove(icon, icon->rect().center());
+        const qint64 pressAt = clock.nsecsElapsed() + qint64(rest) * 1000000;
+        if (rest > 0) {
+            QEventLoop resting;
+            runLoop(resting, rest);
+        }
+        if (i == 1)
+            std::printf("warm %d\n", window.downloadBox()->view() ? 1 : 0);
+        QTest::mouseClick(icon, Qt::LeftButton, {}, icon->rect().center());
+        if (offers < i) {
+            QEventLoop loop;
+            waiting = &loop;
+            runLoop(loop, 60000);
+            waiting = nullptr;
+        }
+        if (offers < i) {
             std::fprintf(stderr, "bench-first-download: no offer within 60 s\n");
             return 1;
         }
-        std::printf("press %d %.6f\n", i, double(clock.nsecsElapsed()) / 1e9);
+        std::printf("press %d %.6f\n", i, double(clock.nsecsElapsed() - pressAt) / 1e9);
         std::fflush(stdout);
-        QTest::qWait(200); // the dialogue of a person, and the engine settling
+        QEventLoop pause; // the dialogue of a person, and the engine settling
+        runLoop(pause, 200);
     }
+    QEventLoop settle;
+    runLoop(settle, 1000);
+    std::printf("pss_kib %ld\n", treeProportionalKiB());
     return 0;
 }

@@ -19,6 +19,8 @@
 
 #include <QApplication>
 
+#include <utility>
+
 Launcher::Launcher(const BuildSettings& settings, AppState& state, ProgramExit& exit,
                    PlatformServices services, QObject* parent)
     : QObject(parent)
@@ -31,8 +33,19 @@ Launcher::Launcher(const BuildSettings& settings, AppState& state, ProgramExit& 
                                       services.musicConfigPath))
     , m_updater(std::make_unique<Updater>(settings, state, exit, services.scripts))
 {
-    connect(m_main.get(), &FramelessWindow::sizeChanged, this,
-            [this] { m_music->StartupMusicCheck(); });
+    // Music starts the browser engine (half a second on the user-interface
+    // thread): the check of the first showing waits until the window is
+    // painted, so that the window never waits for the engine.
+    connect(m_main.get(), &FramelessWindow::sizeChanged, this, [this] {
+        if (m_main->hasPainted())
+            m_music->StartupMusicCheck();
+        else
+            m_musicCheckAfterPaint = true;
+    });
+    connect(m_main.get(), &FramelessWindow::firstPainted, this, [this] {
+        if (std::exchange(m_musicCheckAfterPaint, false))
+            m_music->StartupMusicCheck();
+    });
     connect(m_main.get(), &FramelessWindow::firstActivated, this, &Launcher::loadMenuWindow);
     connect(m_main.get(), &MainWindow::closeRequested, this, &Launcher::openCloseConfirm);
     connect(m_main.get(), &MainWindow::videoWindowRequested, this, &Launcher::openVideoParse);

@@ -85,6 +85,7 @@ private:
     PlatformServices m_services;
     std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<Music> m_music;
+    bool m_musicCheckAfterPaint = false;
     std::unique_ptr<Updater> m_updater;
     std::unique_ptr<MenuWindow> m_menu;
 };

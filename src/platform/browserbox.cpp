@@ -33,20 +33,60 @@ BrowserEngineLoader::~BrowserEngineLoader() = default;
 
 BrowserEngine* BrowserEngineLoader::engine()
 {
-    if (m_tried)
-        return m_engine;
-    m_tried = true;
+    BrowserEngine* engine = load();
+    if (!engine && !m_told) {
+        m_told = true;
+        if (m_notice)
+            m_notice(m_error);
+    }
+    return engine;
+}
+
+QStringList BrowserEngineLoader::candidates() const
+{
     const QString appDir = QCoreApplication::applicationDirPath();
-    const QStringList candidates = !m_candidates.isEmpty() ? m_candidates : QStringList{
+    return !m_candidates.isEmpty() ? m_candidates : QStringList{
         QDir(appDir).filePath(moduleFileName()),
         QDir(appDir).filePath(u"../lib/kivo-launcher/"_s + moduleFileName()),
     };
+}
+
+bool BrowserEngineLoader::loadStep()
+{
+    if (m_tried)
+        return true;
+    if (!m_graphicsReady) {
+        m_graphicsReady = true;
+        prepareSharedGraphicsContext();
+        return false;
+    }
+    if (!m_preloaded) {
+        // The library alone; load() finds it loaded.
+        for (const QString& path : candidates()) {
+            if (QFileInfo::exists(path)) {
+                m_preloaded = std::make_unique<QPluginLoader>(path);
+                m_preloaded->load();
+                return false;
+            }
+        }
+    }
+    load();
+    return true;
+}
+
+BrowserEngine* BrowserEngineLoader::load()
+{
+    if (m_tried)
+        return m_engine;
+    m_tried = true;
+    const QStringList candidates = this->candidates();
     for (const QString& path : candidates) {
         if (!QFileInfo::exists(path))
             continue;
         // The module is never unloaded (Chromium does not support it): a
         // QPluginLoader leaves its library loaded when it goes.
         prepareSharedGraphicsContext();
+        m_graphicsReady = true;
         m_plugin = std::make_unique<QPluginLoader>(path);
         QObject* instance = m_plugin->instance();
         if (auto* e = qobject_cast<BrowserEngine*>(instance)) {
@@ -60,8 +100,6 @@ BrowserEngine* BrowserEngineLoader::engine()
     if (m_error.isEmpty())
         m_error = u"browser engine module not found (%1)"_s.arg(candidates.join(u", "_s));
     qWarning("kivo: the browser engine is unavailable: %s", qPrintable(m_error));
-    if (m_notice)
-        m_notice(m_error);
     return nullptr;
 }
 
@@ -80,11 +118,11 @@ BrowserBox::BrowserBox(BrowserEngineLoader& loader, QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-bool BrowserBox::ensureView()
+bool BrowserBox::ensureView(bool quiet)
 {
     if (m_view)
         return true;
-    BrowserEngine* engine = m_loader.engine();
+    BrowserEngine* engine = quiet ? m_loader.load() : m_loader.engine();
     if (!engine)
         return false;
     // The view is a top-level of its own that is never shown, owned by this
@@ -122,6 +160,26 @@ void BrowserBox::setUrl(const QUrl& url)
         return; // no engine: the navigation is lost, as any failed load is
     BrowserEngine* engine = m_loader.engine();
     engine->navigate(m_view, url);
+}
+
+void BrowserBox::prepare()
+{
+    while (!prepareStep()) {
+    }
+}
+
+bool BrowserBox::prepareStep()
+{
+    if (m_view)
+        return true;
+    if (!m_loader.loadStep())
+        return false;
+    if (!ensureView(true))
+        return true; // no engine: told when an address needs it
+    // A blank page brings up the page's own processes now; an address
+    // written later replaces it like any other.
+    m_loader.engine()->navigate(m_view, QUrl(QStringLiteral("about:blank")));
+    return true;
 }
 
 void BrowserBox::runJavaScript(const QString& script, std::function<void(const QVariant&)> result)

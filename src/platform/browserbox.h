@@ -21,7 +21,15 @@ public:
     // program, then in ../lib/kivo-launcher.
     explicit BrowserEngineLoader(QStringList candidates = {});
     ~BrowserEngineLoader();
+    // Loads the module on first use; a failure is logged and told (once).
     BrowserEngine* engine();
+    // As engine(), but a failure is only logged here and told at the next
+    // engine() call: for loading ahead of need, when nobody asked for a page.
+    BrowserEngine* load();
+    // Does the next part of load() (graphics driver, library, engine start)
+    // and returns; true once nothing is left. Lets a caller spread the
+    // loading over several turns of the event loop.
+    bool loadStep();
     bool isLoaded() const { return m_engine != nullptr; }
     // Where offered downloads go; applied when the engine loads.
     void setDownloadHandler(DownloadHandler handler);
@@ -44,13 +52,18 @@ public:
     }
 
 private:
+    QStringList candidates() const;
+
     std::unique_ptr<QPluginLoader> m_plugin;
+    std::unique_ptr<QPluginLoader> m_preloaded;
+    bool m_graphicsReady = false;
     BrowserEngine* m_engine = nullptr;
     DownloadHandler m_downloads;
     std::function<void(const QString&)> m_notice;
     std::function<void(const QUrl&)> m_navigations;
     QStringList m_candidates;
     bool m_tried = false;
+    bool m_told = false;
     QString m_error;
 };
 
@@ -74,6 +87,14 @@ public:
     QWidget* view() const { return m_view; }
     // Pages of this box may play media without a user gesture (the music box).
     void setAutoplay(bool on) { m_autoplay = on; }
+    // Starts the engine and this box's page ahead of its first address, so
+    // that the first address is answered as fast as later ones. Sends no
+    // address of its own (the page stays blank) and does nothing once the
+    // page exists.
+    void prepare();
+    // One part of prepare() per call, for one turn of the event loop each;
+    // true once the page exists (or the engine cannot be had).
+    bool prepareStep();
     // Runs script in the current page; result gets nothing when there is no page.
     void runJavaScript(const QString& script, std::function<void(const QVariant&)> result);
 
@@ -83,7 +104,7 @@ Q_SIGNALS:
     void navigated(const QUrl& url);
 
 private:
-    bool ensureView();
+    bool ensureView(bool quiet = false);
 
     BrowserEngineLoader& m_loader;
     QPointer<QWidget> m_view;

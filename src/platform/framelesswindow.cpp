@@ -86,6 +86,20 @@ void FramelessWindow::moveEvent(QMoveEvent* e)
     Q_EMIT positionChanged();
 }
 
+bool FramelessWindow::event(QEvent* e)
+{
+    if (e->type() == QEvent::Paint && !m_paintSeen) {
+        m_paintSeen = true;
+        // A zero timer runs once this paint cycle, children and flush
+        // included, is over.
+        QTimer::singleShot(0, this, [this] {
+            m_painted = true;
+            Q_EMIT firstPainted();
+        });
+    }
+    return QWidget::event(e);
+}
+
 void FramelessWindow::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);

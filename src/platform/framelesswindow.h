@@ -19,6 +19,8 @@ public:
     // The window that receives the activation when this one is activated
     // while disabled (the application's modal window when none is set).
     void setActivationHeir(QWidget* heir) { m_activationHeir = heir; }
+    // Whether the first paint of the window is over (firstPainted was sent).
+    bool hasPainted() const { return m_painted; }
 
 Q_SIGNALS:
     // The first time the window becomes the active window.
@@ -27,8 +29,11 @@ Q_SIGNALS:
     // Raised when the window is first shown, and on each minimise and restore.
     void sizeChanged();
     void deactivated();
+    // Once, when the window's first paint (children included) is over.
+    void firstPainted();
 
 protected:
+    bool event(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -41,6 +46,8 @@ private:
 
     QPointer<QWidget> m_activationHeir;
     bool m_draggable = true;
+    bool m_painted = false;
+    bool m_paintSeen = false;
     enum class Drag
     {
         None,

@@ -10,6 +10,7 @@
 #include "platform/shell.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QPushButton>
 
 #include <string>
@@ -130,6 +131,19 @@ MainWindow::MainWindow(const BuildSettings& settings, Shell& shell, BrowserEngin
     // 关闭1 ("□") has no handler: the window is never maximised.
     connect(this, &FramelessWindow::positionChanged, this, &MainWindow::onPositionChanged);
 
+    // The engine takes about half a second to start (graphics driver, its
+    // library, its processes). Started when the user heads for a download,
+    // the press finds it running; started at start-up it would cost every
+    // user its memory, and before the first paint it would delay the window.
+    m_warmUp.setSingleShot(true);
+    // In parts, one per turn of the event loop, so that the window keeps
+    // answering while the engine starts.
+    connect(&m_warmUp, &QTimer::timeout, this, [this] {
+        if (!downloadBox()->prepareStep())
+            m_warmUp.start(0);
+    });
+    m_controls.get<PageContainer>(QStringLiteral("选择夹1"))->installEventFilter(this);
+
     onCreated();
 }
 
@@ -147,6 +161,8 @@ void MainWindow::buildCatalogue(PageContainer* pages)
         button->setPictureProvider([&entry, size = icon.w] { return PackageIcon(entry, size); });
         connect(button, &QAbstractButton::clicked, this,
                 [this, name = button->objectName()] { onCatalogueButtonClicked(name); });
+        if (entry.action == CatalogueAction::NavigateDownload)
+            button->installEventFilter(this);
 
         if (const CatalogueRect cap = CatalogueCaptionRect(entry); cap.w > 0) {
             auto* label = new Label(page);
@@ -190,6 +206,36 @@ void MainWindow::onCatalogueButtonClicked(const QString& button)
     case CatalogueAction::None:
         break; // a placeholder
     }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Watched: the catalogue pages, and the download icons on them.
+    const bool pages = watched == m_controls.get<PageContainer>(QStringLiteral("选择夹1"));
+    switch (event->type()) {
+    case QEvent::Enter:
+        // The pointer came to rest in the catalogue: the user is choosing.
+        if (!downloadBox()->view() && !m_warmUp.isActive())
+            m_warmUp.start(ENGINE_WARM_UP_DWELL_MS);
+        break;
+    case QEvent::Leave:
+        // Left before the rest was over: a pointer passing by. Once
+        // started, the engine's start is seen through.
+        if (pages && m_warmUp.interval() != 0)
+            m_warmUp.stop();
+        break;
+    case QEvent::MouseButtonPress:
+        if (pages)
+            break;
+        // No rest before the press (a quick user): start now, before the
+        // release asks for the address.
+        m_warmUp.stop();
+        downloadBox()->prepare();
+        break;
+    default:
+        break;
+    }
+    return FramelessWindow::eventFilter(watched, event);
 }
 
 void MainWindow::NavigateDownload(const QString& address)

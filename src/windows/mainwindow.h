@@ -6,6 +6,7 @@
 #include "platform/layout.h"
 
 #include <QPointer>
+#include <QTimer>
 
 class BrowserBox;
 class PageContainer;
@@ -34,6 +35,15 @@ public:
     // Runs the catalogue action of an icon button, by its control name.
     void onCatalogueButtonClicked(const QString& button);
 
+    // How long the pointer rests on a download icon before the download
+    // box's engine is started: long enough that a pointer passing over the
+    // catalogue starts nothing, short against the time a person takes to
+    // decide on the click.
+    static constexpr int ENGINE_WARM_UP_DWELL_MS = 150;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 Q_SIGNALS:
     // 关闭 was pressed: the close confirmation takes over.
     void closeRequested();
@@ -57,4 +67,5 @@ private:
     Controls m_controls;
     CategoryControls m_categories;
     QPointer<QWidget> m_menuWindow;
+    QTimer m_warmUp;
 };

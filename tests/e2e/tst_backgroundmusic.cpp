@@ -22,6 +22,17 @@ namespace {
 const QString PlayingScript = u"(() => { const p = document.getElementById('player');"
                               u" return !!p && !p.paused && p.currentTime > 0; })()"_s;
 void noEnd(int) {}
+
+struct PaintWatch final : QObject
+{
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
 } // namespace
 
 class TestBackgroundMusic final : public QObject
@@ -72,10 +83,17 @@ private Q_SLOTS:
                           {m_shell, m_browser, m_sound, m_clipboard, m_scripts, config});
         BrowserBox* box = launcher.mainWindow().musicBox();
         QSignalSpy navigations(box, &BrowserBox::navigated);
+        // The engine's start must not hold up the window's first paint.
+        PaintWatch paints;
+        launcher.mainWindow().installEventFilter(&paints);
+        bool paintedBeforeMusic = false;
+        connect(box, &BrowserBox::navigated, this,
+                [&] { paintedBeforeMusic = paints.painted; }, Qt::DirectConnection);
         launcher.start();
         QVERIFY(QTest::qWaitForWindowExposed(&launcher.mainWindow()));
 
-        QCOMPARE(navigations.count(), 1);
+        QTRY_COMPARE(navigations.count(), 1);
+        QVERIFY(paintedBeforeMusic);
         QCOMPARE(state.music.music_setting, 1);
         QCOMPARE(navigations.last().first().toUrl().toString(),
                  QString::fromStdString(state.music.current_song_address));

@@ -4,6 +4,7 @@
 #include "answeringsavedialog.h"
 #include "catalogue/catalogue.h"
 #include "demoserver.h"
+#include "desktop.h"
 #include "platform/browserbox.h"
 #include "platform/controls.h"
 #include "recordingshell.h"
@@ -192,6 +193,48 @@ private Q_SLOTS:
         QTest::mouseClick(openFolder, Qt::LeftButton);
         QCOMPARE(m_shell.folders.last(), QFileInfo(saved).absolutePath());
         QCOMPARE(m_window->categories().pages->currentIndex(), page);
+    }
+
+    // The engine starts while the pointer rests in the catalogue, sends no
+    // address of its own, and the press that follows downloads as usual.
+    // A pointer that only crosses the catalogue starts nothing.
+    void restingInTheCatalogueStartsTheEngineAhead()
+    {
+        if (!desktop::hasWindowManager())
+            QSKIP("needs a window manager on the display");
+        openWindow(pointedAt(m_files.baseAddress()));
+        showPage(1);
+        saveIntoFolder();
+        BrowserBox* box = m_window->downloadBox();
+        QSignalSpy navigations(box, &BrowserBox::navigated);
+        QWidget* pages = m_window->categories().pages;
+        const QPoint outside = m_window->mapToGlobal(QPoint(-20, -20));
+        const QPoint inside = desktop::at(pages, pages->rect().center());
+        QVERIFY(desktop::moveTo(outside));
+
+        // Across the catalogue and out again, 30 ms inside.
+        QVERIFY(desktop::xdotool({u"mousemove"_s, desktop::num(inside.x()),
+                                  desktop::num(inside.y()), u"sleep"_s, u"0.03"_s,
+                                  u"mousemove"_s, desktop::num(outside.x()),
+                                  desktop::num(outside.y())}));
+        QTest::qWait(MainWindow::ENGINE_WARM_UP_DWELL_MS * 3);
+        QVERIFY(!box->view());
+
+        QVERIFY(desktop::moveTo(inside));
+        QTRY_VERIFY_WITH_TIMEOUT(box->view() != nullptr, 30000);
+        QCOMPARE(navigations.count(), 0);
+        QTest::qWait(300);
+        QCOMPARE(m_saveDialog.suggested.size(), 0); // the blank page offers nothing
+
+        auto* ps = m_window->findChild<SuperButton*>(u"ps"_s);
+        QSignalSpy opened(&m_downloads, &Downloads::dialogOpened);
+        QVERIFY(desktop::click(desktop::at(ps, ps->rect().center())));
+        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 60000);
+        auto* dialog = opened.first().first().value<DownloadDialog*>();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->outcome(), DownloadDialog::Outcome::Completed, 60000);
+        QCOMPARE(navigations.count(), 1);
+        const QString name = QString::fromStdString(CatalogueFileName(*FindCatalogueEntry("ps")));
+        QCOMPARE(folderEntries(), QStringList{name});
     }
 
     void hostileNamesLandInTheDownloadFolder_data()
