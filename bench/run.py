@@ -27,6 +27,10 @@ RESULTS = ROOT / "bench" / "RESULTS.md"
 TRANSFER_MB = 200
 RATE_LIMIT_MBPS = 20  # per connection, for the rate-limited comparison
 DOWNLOAD_BUTTON = "ps"
+# How long the pointer rests on the icon before the press, in ms: the
+# headline figure uses a quick user's rest; 0 is a press with no rest at all.
+REST_MS = 400
+RESTS = (0, 200, REST_MS, 800)
 
 
 def log(text):
@@ -39,13 +43,15 @@ def median(values):
 
 # --- start-up --------------------------------------------------------------
 
-def run_probe(command, workdir):
+def run_probe(command, workdir, env=None):
     """Starts a program with the start-up probe linked in; returns seconds to
-    first paint, widgets, resident KiB 3 s later and peak resident KiB."""
+    first paint, widgets, resident KiB 3 s later and peak resident KiB (and,
+    with KIVO_PROBE_SOUND=1 in env, seconds to the first sound or None)."""
     timefile = workdir / "time.txt"
     started = time.monotonic()
     proc = subprocess.run(["/usr/bin/time", "-v", "-o", str(timefile), *command],
-                          cwd=workdir, capture_output=True, text=True, timeout=60)
+                          cwd=workdir, capture_output=True, text=True, timeout=60,
+                          env={**os.environ, **(env or {})})
     if proc.returncode != 0:
         raise RuntimeError(f"{command[0]} failed: {proc.stderr[-2000:]}")
     values = dict(line.split(" ", 1) for line in proc.stdout.splitlines() if " " in line)
@@ -53,8 +59,12 @@ def run_probe(command, workdir):
     for line in timefile.read_text().splitlines():
         if "Maximum resident set size" in line:
             peak = int(line.rsplit(":", 1)[1])
-    return (float(values["first_paint"]) - started, int(values["widgets"]),
-            int(values["rss_kib"]), peak)
+    result = (float(values["first_paint"]) - started, int(values["widgets"]),
+              int(values["rss_kib"]), peak)
+    if env and env.get("KIVO_PROBE_SOUND") == "1":
+        sound = values.get("first_sound", "none")
+        result += (None if sound == "none" else float(sound) - started,)
+    return result
 
 
 def bench_startup(runs):
@@ -76,6 +86,27 @@ def bench_startup(runs):
     return widgets, ours, floor
 
 
+def bench_startup_music(runs, widgets):
+    """Music on: start to first paint (against the bare window) and to the
+    first sound of the music box. Needs the demo services' music site."""
+    with tempfile.TemporaryDirectory(prefix="kivo-bench-") as tmp:
+        work = Path(tmp)
+        for name in ("kivo-launcher-probe", "kivo_browser_engine.so"):
+            shutil.copy2(BIN / name, work / name)
+        (work / "Music configuration.ini").write_text(
+            "[Music configuration]\nconfiguration=1\n")
+        launcher = [str(work / "kivo-launcher-probe")]
+        bare = [str(BIN / "bench-bare-window"), str(widgets)]
+        sound = {"KIVO_PROBE_SOUND": "1"}
+        run_probe(launcher, work, sound)
+        ours, floor = [], []
+        for i in range(runs):
+            log(f"start-up with music {i + 1}/{runs}")
+            ours.append(run_probe(launcher, work, sound))
+            floor.append(run_probe(bare, work))
+    return ours, floor
+
+
 # --- first download ----------------------------------------------------------
 
 def port_open(port):
@@ -85,42 +116,53 @@ def port_open(port):
 
 
 def presses(command):
+    """Runs a press benchmark; returns the address, the press times and the
+    memory (PSS KiB of the program and its engine processes) after them."""
     proc = subprocess.run(command, capture_output=True, text=True, timeout=300)
     if proc.returncode != 0:
         raise RuntimeError(f"{command[0]} failed: {proc.stderr[-2000:]}")
-    address, times = None, []
+    address, times, pss = None, [], 0
     for line in proc.stdout.splitlines():
         if line.startswith("address "):
             address = line[len("address "):]
         elif line.startswith("press "):
             times.append(float(line.split()[2]))
-    return address, times
+        elif line.startswith("pss_kib "):
+            pss = int(line.split()[1])
+    return address, times, pss
+
+
+def demo_services():
+    """Starts the demo services unless something already answers on their
+    port; returns the process to stop, or None."""
+    if port_open(18088):
+        return None
+    services = subprocess.Popen([str(BIN / "kivo-demo-services")],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(100):
+        if port_open(18088):
+            break
+        time.sleep(0.1)
+    return services
 
 
 def bench_first_download(runs, count):
-    services = None
-    if not port_open(18088):
-        services = subprocess.Popen([str(BIN / "kivo-demo-services")],
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(100):
-            if port_open(18088):
-                break
-            time.sleep(0.1)
-    try:
-        ours_first, ours_later, ref_first, ref_later = [], [], [], []
-        for i in range(runs):
-            log(f"first download {i + 1}/{runs}")
-            address, t = presses([str(BIN / "bench-first-download"), DOWNLOAD_BUTTON, str(count)])
-            ours_first.append(t[0])
-            ours_later.extend(t[1:])
-            _, t = presses([str(BIN / "bench-bare-engine-download"), address, str(count)])
-            ref_first.append(t[0])
-            ref_later.extend(t[1:])
-        return address, ours_first, ours_later, ref_first, ref_later
-    finally:
-        if services:
-            services.terminate()
-            services.wait()
+    """Per rest: first presses, later presses, PSS; and the reference's."""
+    ours = {rest: ([], [], []) for rest in RESTS}
+    ref = ([], [], [])
+    for i in range(runs):
+        log(f"first download {i + 1}/{runs}")
+        for rest in RESTS:
+            address, t, pss = presses([str(BIN / "bench-first-download"), DOWNLOAD_BUTTON,
+                                       str(count), str(rest)])
+            ours[rest][0].append(t[0])
+            ours[rest][1].extend(t[1:])
+            ours[rest][2].append(pss)
+        _, t, pss = presses([str(BIN / "bench-bare-engine-download"), address, str(count)])
+        ref[0].append(t[0])
+        ref[1].extend(t[1:])
+        ref[2].append(pss)
+    return address, ours, ref
 
 
 # --- update transfer ---------------------------------------------------------
@@ -218,17 +260,30 @@ def main():
 
     when = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
     widgets, ours, floor = bench_startup(runs)
-    address, df, dl, rf, rl = bench_first_download(max(1, runs // 2 + 1), 5)
+    services = demo_services()
+    try:
+        music_ours, music_floor = bench_startup_music(runs, widgets)
+        address, dl, dref = bench_first_download(max(1, runs // 2 + 1), 5)
+    finally:
+        if services:
+            services.terminate()
+            services.wait()
     full, limited = bench_transfer(runs if runs < 5 else 5, limited_runs)
     decode = bench_decode(runs)
 
     paint = (median([r[0] for r in ours]) * 1000, median([r[0] for r in floor]) * 1000)
     rss = (median([r[2] for r in ours]) / 1024, median([r[2] for r in floor]) / 1024)
     peak = (median([r[3] for r in ours]) / 1024, median([r[3] for r in floor]) / 1024)
+    mpaint = (median([r[0] for r in music_ours]) * 1000,
+              median([r[0] for r in music_floor]) * 1000)
+    sounds = [r[4] for r in music_ours if r[4] is not None]
+    msound = median(sounds) * 1000
     mbps = {k: TRANSFER_MB / median(v) for k, v in full.items()}
     lmbps = {k: TRANSFER_MB / median(v) for k, v in limited.items()}
-    first = (median(df), median(rf))
-    later = (median(dl), median(rl))
+    first = {rest: median(v[0]) * 1000 for rest, v in dl.items()}
+    later = median([t for v in dl.values() for t in v[1]]) * 1000
+    pss = {rest: median(v[2]) / 1024 for rest, v in dl.items()}
+    rfirst, rlater, rpss = median(dref[0]) * 1000, median(dref[1]) * 1000, median(dref[2]) / 1024
 
     lines = [
         "# Benchmark results",
@@ -240,35 +295,56 @@ def main():
         "Each figure is the median of the runs given; ours and its reference were run in turn,",
         "one after the other, in the same session. Ratios are ours ÷ reference.",
         "",
-        "## Start-up (music off)",
+        "## Start-up",
         "",
         f"From process start to the end of MainWindow's first paint, and resident memory 3 s",
         f"later, against a bare Qt Widgets program showing a 950 × 650 frameless window with the",
         f"same number of widgets ({widgets}, labels with Chinese text, so that the same CJK font",
         f"is loaded). Both programs carry the same probe (`bench/startupprobe.cpp`). {runs} runs.",
+        "With music on, the first sound is the moment the engine reports the music box's page",
+        "audible (its own audio monitor), on the demo music site.",
         "",
-        "| figure | Kivo launcher | bare Qt window | ratio | goal ≤ 1.25× |",
+        "| figure | Kivo launcher | bare Qt window | ratio | goal |",
         "|---|---:|---:|---:|---|",
-        f"| start to first paint | {paint[0]:.0f} ms | {paint[1]:.0f} ms | "
-        f"{paint[0] / paint[1]:.2f}× | {verdict(paint[0] / paint[1] <= 1.25)} |",
-        f"| resident memory 3 s after | {rss[0]:.1f} MiB | {rss[1]:.1f} MiB | "
-        f"{rss[0] / rss[1]:.2f}× | {verdict(rss[0] / rss[1] <= 1.25)} |",
-        f"| peak resident (`/usr/bin/time -v`) | {peak[0]:.1f} MiB | {peak[1]:.1f} MiB | "
-        f"{peak[0] / peak[1]:.2f}× | (for the record) |",
+        f"| start to first paint, music off | {paint[0]:.0f} ms | {paint[1]:.0f} ms | "
+        f"{paint[0] / paint[1]:.2f}× | ≤ 1.15×: {verdict(paint[0] / paint[1] <= 1.15)} |",
+        f"| resident memory 3 s after, music off | {rss[0]:.1f} MiB | {rss[1]:.1f} MiB | "
+        f"{rss[0] / rss[1]:.2f}× | ≤ 1.15×: {verdict(rss[0] / rss[1] <= 1.15)} |",
+        f"| peak resident (`/usr/bin/time -v`), music off | {peak[0]:.1f} MiB | "
+        f"{peak[1]:.1f} MiB | {peak[0] / peak[1]:.2f}× | (for the record) |",
+        f"| start to first paint, music on | {mpaint[0]:.0f} ms | {mpaint[1]:.0f} ms | "
+        f"{mpaint[0] / mpaint[1]:.2f}× | first paint unaffected: "
+        f"{verdict(mpaint[0] / mpaint[1] <= 1.15)} |",
+        f"| start to first sound, music on | {msound:.0f} ms | — | — | "
+        f"(for the record; {len(sounds)} of {len(music_ours)} runs heard) |",
         "",
-        "## First download",
+        "## Press to save dialogue",
         "",
         f"From the press of the `{DOWNLOAD_BUTTON}` icon to the browser engine offering the file",
-        f"({address} on the demo services), the offer refused. The reference is a bare Qt",
-        "WebEngine view, made at the first request as our box is, loading the same address.",
-        f"{len(df)} fresh processes; \"later\" is every press after the first in them.",
+        f"({address} on the demo services), the offer refused. Before each press the",
+        "pointer comes onto the icon from the title strip (entering the catalogue and the icon",
+        "at once) and rests there for the time given; the time counts from the moment the",
+        "press is made, also when the program is still busy starting the engine then. The",
+        "reference is a bare Qt WebEngine view, made at the first request, loading the same",
+        "address (it has the engine linked and its graphics set up from its start).",
+        f"{len(dref[0])} fresh processes each; \"later\" is every press after the first in them.",
+        "Memory is the proportional set size of the program and its engine processes, a",
+        "second after the last press.",
         "",
-        "| press | Kivo launcher | bare engine view | ratio |",
-        "|---|---:|---:|---:|",
-        f"| first (engine loaded then) | {first[0] * 1000:.0f} ms | {first[1] * 1000:.0f} ms | "
-        f"{first[0] / first[1]:.2f}× |",
-        f"| later | {later[0] * 1000:.0f} ms | {later[1] * 1000:.0f} ms | "
-        f"{later[0] / later[1]:.2f}× |",
+        "| press | Kivo launcher | bare engine view | goal |",
+        "|---|---:|---:|---|",
+        f"| first, after a rest of {REST_MS} ms | {first[REST_MS]:.0f} ms | {rfirst:.0f} ms | "
+        f"≤ 300 ms: {verdict(first[REST_MS] <= 300)} |",
+    ]
+    for rest in RESTS:
+        if rest != REST_MS:
+            lines.append(f"| first, after a rest of {rest} ms | {first[rest]:.0f} ms | — | "
+                         f"(for the record) |")
+    lines += [
+        f"| later | {later:.0f} ms | {rlater:.0f} ms | ≤ 100 ms: {verdict(later <= 100)} |",
+        f"| memory after the first download (rest {REST_MS} ms) | {pss[REST_MS]:.0f} MiB | "
+        f"{rpss:.0f} MiB | (reported) |",
+        f"| memory after the first download (no rest) | {pss[0]:.0f} MiB | — | (reported) |",
         "",
         "## Update transfer",
         "",
@@ -299,8 +375,10 @@ def main():
         "```",
         "start-up ours (s, widgets, KiB, peak KiB): " + repr(ours),
         "start-up bare: " + repr(floor),
-        f"first download ours first {df} later {dl}",
-        f"first download reference first {rf} later {rl}",
+        f"start-up with music ours (s, widgets, KiB, peak KiB, sound s): {music_ours!r}",
+        f"start-up with music bare: {music_floor!r}",
+        f"press to dialogue ours by rest (first, later, PSS KiB): {dl!r}",
+        f"press to dialogue reference (first, later, PSS KiB): {dref!r}",
         f"transfer full speed (s): {full}",
         f"transfer rate-limited (s): {limited}",
         f"decode (MB/s): {decode}",
@@ -309,7 +387,7 @@ def main():
     ]
     RESULTS.write_text("\n".join(lines))
     log(f"wrote {RESULTS.relative_to(ROOT)}")
-    print("\n".join(lines[8:40]))
+    print("\n".join(lines[8:48]))
 
 
 if __name__ == "__main__":

@@ -3,7 +3,11 @@
 // first paint, how many widgets it holds then, and the resident memory three
 // seconds later; then ends the program. The bench driver notes the clock
 // just before it starts the process, so the difference is the start-up.
+// With KIVO_PROBE_SOUND=1 it also reports when a hidden browser page first
+// becomes audible ("first_sound", the engine's own audio monitor), and ends
+// the program then (or after 30 s with "first_sound none").
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
@@ -34,6 +38,40 @@ double monotonicSeconds()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+void reportSoundAndExit(const char* text)
+{
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+    _exit(0);
+}
+
+// Looks for the engine's page objects by class name (the program does not
+// link the engine) and listens for the first audible one.
+void watchForSound()
+{
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (QObject* o : top->findChildren<QObject*>()) {
+                if (qstrcmp(o->metaObject()->className(), "QWebEnginePage") != 0
+                    || o->property("kivoProbeWatched").toBool())
+                    continue;
+                o->setProperty("kivoProbeWatched", true);
+                QObject::connect(o, SIGNAL(recentlyAudibleChanged(bool)), poll,
+                                 SLOT(deleteLater()));
+            }
+        }
+    });
+    QObject::connect(poll, &QObject::destroyed, [] {
+        std::printf("first_sound %.6f\n", monotonicSeconds());
+        std::fflush(stdout);
+        // Ends the program once the memory has been reported too.
+        QTimer::singleShot(3000, [] { _exit(0); });
+    });
+    poll->start(10);
+    QTimer::singleShot(30000, [] { reportSoundAndExit("first_sound none"); });
+}
+
 class FirstPaintProbe final : public QObject
 {
 public:
@@ -54,10 +92,14 @@ protected:
             std::printf("first_paint %.6f\nwidgets %lld\n", monotonicSeconds(),
                         static_cast<long long>(widget->findChildren<QWidget*>().size()) + 1);
             std::fflush(stdout);
-            QTimer::singleShot(3000, [] {
+            const bool sound = qgetenv("KIVO_PROBE_SOUND") == "1";
+            if (sound)
+                watchForSound();
+            QTimer::singleShot(3000, [sound] {
                 std::printf("rss_kib %ld\n", residentKiB());
                 std::fflush(stdout);
-                _exit(0);
+                if (!sound)
+                    _exit(0);
             });
         });
         return false;

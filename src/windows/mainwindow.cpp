@@ -10,6 +10,7 @@
 #include "platform/shell.h"
 
 #include <QAbstractButton>
+#include <QCursor>
 #include <QEvent>
 #include <QPushButton>
 
@@ -142,7 +143,8 @@ MainWindow::MainWindow(const BuildSettings& settings, Shell& shell, BrowserEngin
         if (!downloadBox()->prepareStep())
             m_warmUp.start(0);
     });
-    m_controls.get<PageContainer>(QStringLiteral("选择夹1"))->installEventFilter(this);
+    auto* catalogue = m_controls.get<PageContainer>(QStringLiteral("选择夹1"));
+    catalogue->installEventFilter(this);
 
     onCreated();
 }
@@ -214,7 +216,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     const bool pages = watched == m_controls.get<PageContainer>(QStringLiteral("选择夹1"));
     switch (event->type()) {
     case QEvent::Enter:
-        // The pointer came to rest in the catalogue: the user is choosing.
+        // The pointer came into the catalogue: the user is choosing. A
+        // window that opens under a still pointer gets an Enter too; that
+        // one is no choice.
+        if (QCursor::pos() == m_pointerAtShow)
+            break;
+        m_pointerAtShow = QPoint(-1, -1); // moved since: every Enter counts
         if (!downloadBox()->view() && !m_warmUp.isActive())
             m_warmUp.start(ENGINE_WARM_UP_DWELL_MS);
         break;
@@ -236,6 +243,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return FramelessWindow::eventFilter(watched, event);
+}
+
+void MainWindow::showEvent(QShowEvent* e)
+{
+    if (m_pointerAtShow == QPoint())
+        m_pointerAtShow = QCursor::pos();
+    FramelessWindow::showEvent(e);
 }
 
 void MainWindow::NavigateDownload(const QString& address)

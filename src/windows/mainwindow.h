@@ -43,6 +43,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* e) override;
 
 Q_SIGNALS:
     // 关闭 was pressed: the close confirmation takes over.
@@ -68,4 +69,5 @@ private:
     CategoryControls m_categories;
     QPointer<QWidget> m_menuWindow;
     QTimer m_warmUp;
+    QPoint m_pointerAtShow; // where the pointer was when first shown
 };

@@ -12,6 +12,7 @@
 #include "testsettings.h"
 #include "windows/mainwindow.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -197,19 +198,31 @@ private Q_SLOTS:
 
     // The engine starts while the pointer rests in the catalogue, sends no
     // address of its own, and the press that follows downloads as usual.
-    // A pointer that only crosses the catalogue starts nothing.
+    // A pointer that only crosses the catalogue, or one that the window
+    // opens under, starts nothing.
     void restingInTheCatalogueStartsTheEngineAhead()
     {
         if (!desktop::hasWindowManager())
             QSKIP("needs a window manager on the display");
-        openWindow(pointedAt(m_files.baseAddress()));
+        // The window opens under a pointer that does not move: nothing starts.
+        const QPoint still(500, 450);
+        QVERIFY(desktop::moveTo(still));
+        m_settings = pointedAt(m_files.baseAddress());
+        m_window = std::make_unique<MainWindow>(m_settings, m_shell, m_browser);
+        QWidget* pages = m_window->categories().pages;
+        m_window->move(still - pages->mapTo(m_window.get(), pages->rect().center()));
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         showPage(1);
         saveIntoFolder();
+        QTRY_VERIFY(pages->rect().contains(pages->mapFromGlobal(QCursor::pos())));
         BrowserBox* box = m_window->downloadBox();
+        QTest::qWait(MainWindow::ENGINE_WARM_UP_DWELL_MS * 3);
+        QVERIFY(!box->view());
+
         QSignalSpy navigations(box, &BrowserBox::navigated);
-        QWidget* pages = m_window->categories().pages;
         const QPoint outside = m_window->mapToGlobal(QPoint(-20, -20));
-        const QPoint inside = desktop::at(pages, pages->rect().center());
+        const QPoint inside = desktop::at(pages, pages->rect().center() + QPoint(7, 5));
         QVERIFY(desktop::moveTo(outside));
 
         // Across the catalogue and out again, 30 ms inside.
