@@ -47,6 +47,8 @@ kivo_setting(KIVO_UPDATE_APP_PATH "kivo" "Application path segment on the update
 kivo_setting(KIVO_SOFTWARE_ID "kivo-launcher" "Software identifier sent to the update service")
 kivo_setting(KIVO_UPDATE_DOWNLOAD_ADDRESS "${_demo}/kivo/download/kivo-launcher.exe"
     "Address of the new build's executable")
+kivo_setting(KIVO_CATALOGUE_FEED_ADDRESS "${_demo}/catalogue/feed.ini"
+    "Signed catalogue feed (its signature at the same address + .sig); empty: none")
 kivo_setting(KIVO_UPDATE_PUBLIC_KEY ""
     "Ed25519 public key (64 hexadecimal digits, as kivo-update-tool keygen prints it) that update downloads must be signed with; \"demo\": the demo key of this build folder; empty: the demo key in test builds, an error in release builds")
 kivo_setting(KIVO_DEFAULT_TRANSPORT_KEY "KIVOLAUNCHERUPDATE,NOTESKY"
@@ -146,7 +148,7 @@ kivo_c_string(KIVO_LIT_DEMO_KEY_FILE "${KIVO_DEMO_KEY_FILE}")
 foreach(_name SOFTWARE_FILE_SERVER IMAGE_STORE_HOST SECOND_FILE_HOST SHARE_SITE FORUM_HOST
         FORUM_THREAD_ID FORUM_POST_ID WEB_SITE_ADDRESS CONTACT_PAGE_ADDRESS DESIGN_SITE_ADDRESS
         MUSIC_SITE_BASE STOP_ADDRESS UPDATE_BASE_ADDRESS UPDATE_APP_PATH SOFTWARE_ID
-        UPDATE_DOWNLOAD_ADDRESS UPDATE_PUBLIC_KEY DEFAULT_TRANSPORT_KEY PACKAGE_PASSWORD
+        UPDATE_DOWNLOAD_ADDRESS CATALOGUE_FEED_ADDRESS UPDATE_PUBLIC_KEY DEFAULT_TRANSPORT_KEY PACKAGE_PASSWORD
         SEARCH_HOME_ADDRESS PARSE_SERVICE_ADDRESS TRANSFER_PASSWORD)
     kivo_c_string(KIVO_LIT_${_name} "${KIVO_${_name}}")
 endforeach()

@@ -12,6 +12,7 @@
 #include "app/singleinstance.h"
 #include "update/updater.h"
 
+#include <QStandardPaths>
 #include <QApplication>
 #include <QLocale>
 #include <QMessageBox>
@@ -58,7 +59,8 @@ int main(int argc, char* argv[])
     SystemScriptRunner scripts;
     Launcher launcher(settings, state, exit,
                       {shell, browser, sound, clipboard, scripts, Music::defaultConfigPath(),
-                       &downloads});
+                       &downloads,
+                       QStandardPaths::writableLocation(QStandardPaths::CacheLocation)});
     launcher.start();
     QObject::connect(&instance, &SingleInstance::activationRequested, &launcher,
                      [&launcher] { launcher.bringToFront(); });

@@ -1,5 +1,7 @@
 #include "launcher.h"
 
+#include "app/cataloguefeedloader.h"
+
 #include "catalogue/timedmessage.h"
 #include "music/music.h"
 #include "platform/clipboard.h"
@@ -42,9 +44,14 @@ Launcher::Launcher(const BuildSettings& settings, AppState& state, ProgramExit& 
         else
             m_musicCheckAfterPaint = true;
     });
+    // The catalogue feed is fetched once the window is up: never a wait at
+    // start-up, whatever the network does.
+    m_feed = std::make_unique<CatalogueFeedLoader>(settings, *m_main, services.downloads,
+                                                   services.feedCacheFolder);
     connect(m_main.get(), &FramelessWindow::firstPainted, this, [this] {
         if (std::exchange(m_musicCheckAfterPaint, false))
             m_music->StartupMusicCheck();
+        m_feed->start();
     });
     connect(m_main.get(), &FramelessWindow::firstActivated, this, &Launcher::loadMenuWindow);
     connect(m_main.get(), &MainWindow::closeRequested, this, &Launcher::openCloseConfirm);

@@ -34,11 +34,14 @@ struct PlatformServices
     ScriptRunner& scripts;
     QString musicConfigPath; // "Music configuration.ini"
     Downloads* downloads = nullptr; // the catalogue's transfers, when there are any
+    QString feedCacheFolder = {};   // the last good catalogue feed; empty: none kept
 };
 
 // Who opens whom: the windows of the program and the few rules that tie
 // them to MainWindow (disabled or hidden while another window is open, and
 // brought back when that window goes).
+class CatalogueFeedLoader;
+
 class Launcher final : public QObject
 {
     Q_OBJECT
@@ -85,6 +88,7 @@ private:
     PlatformServices m_services;
     std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<Music> m_music;
+    std::unique_ptr<CatalogueFeedLoader> m_feed;
     bool m_musicCheckAfterPaint = false;
     std::unique_ptr<Updater> m_updater;
     std::unique_ptr<MenuWindow> m_menu;

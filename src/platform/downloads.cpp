@@ -4,6 +4,12 @@
 #include "shell.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QThread>
+
+#include <sodium.h>
+
+#include <thread>
 #include <QDeadlineTimer>
 #include <QRandomGenerator>
 #include <QDir>
@@ -189,7 +195,8 @@ QString DownloadDialog::bytesText() const
 
 void DownloadDialog::refresh()
 {
-    if (m_outcome != Outcome::Running || !m_request)
+    // While the complete file is being checked, the engine's word is in.
+    if (m_outcome != Outcome::Running || !m_request || m_checking)
         return;
     const qint64 received = m_request->receivedBytes();
     const qint64 total = m_request->totalBytes();
@@ -218,17 +225,43 @@ void DownloadDialog::refresh()
         m_status->setText(u"正在下载…"_s);
         break;
     case DownloadRequest::State::Completed: {
-        // Only a complete file takes the chosen name (the user agreed to
-        // replace one of that name in the save dialogue).
-        QFile part(m_part);
-        if (QFileInfo::exists(m_target) && !QFile::remove(m_target)) {
-            finish(Outcome::Failed, u"下载失败：无法替换已有的文件 %1"_s.arg(m_target));
-        } else if (!part.rename(m_target)) {
-            const QString why = part.errorString();
-            finish(Outcome::Failed, u"下载失败：无法保存为 %1（%2）"_s.arg(m_target, why));
-        } else {
-            finish(Outcome::Completed, u"下载完成：%1"_s.arg(m_target));
+        if (m_expectedDigest.isEmpty()) {
+            keepCompleteFile(false);
+            break;
         }
+        if (m_checking)
+            break;
+        // Hashed off the user-interface thread: installers run to gigabytes.
+        m_checking = true;
+        m_status->setText(u"正在校验…"_s);
+        QPointer<DownloadDialog> self(this);
+        const QString part = m_part;
+        std::thread([self, part] {
+            QByteArray hex;
+            qint64 size = -1;
+            QFile file(part);
+            if (sodium_init() >= 0 && file.open(QIODevice::ReadOnly)) {
+                crypto_hash_sha256_state state;
+                crypto_hash_sha256_init(&state);
+                QByteArray block(1 << 20, Qt::Uninitialized);
+                size = 0;
+                for (qint64 n; (n = file.read(block.data(), block.size())) > 0;) {
+                    crypto_hash_sha256_update(&state,
+                                              reinterpret_cast<const unsigned char*>(block.data()),
+                                              static_cast<unsigned long long>(n));
+                    size += n;
+                }
+                unsigned char digest[crypto_hash_sha256_BYTES];
+                crypto_hash_sha256_final(&state, digest);
+                hex = QByteArray(reinterpret_cast<const char*>(digest), sizeof digest).toHex();
+            }
+            QMetaObject::invokeMethod(qApp, [self, hex, size, part] {
+                if (self)
+                    self->onDigest(hex, size);
+                else
+                    QFile::remove(part); // the dialogue went: the file was never kept
+            });
+        }).detach();
         break;
     }
     case DownloadRequest::State::Cancelled:
@@ -237,6 +270,47 @@ void DownloadDialog::refresh()
     case DownloadRequest::State::Interrupted:
         finish(Outcome::Failed, u"下载失败：%1"_s.arg(plainReason(m_request->interruptReason())));
         break;
+    }
+}
+
+void DownloadDialog::setExpectedDigest(const QByteArray& sha256Hex, qint64 size)
+{
+    m_expectedDigest = sha256Hex.toLower();
+    m_expectedSize = size;
+}
+
+void DownloadDialog::onDigest(const QByteArray& sha256Hex, qint64 size)
+{
+    m_checking = false;
+    if (m_outcome != Outcome::Running)
+        return;
+    if (sha256Hex.isEmpty()) {
+        finish(Outcome::Failed, u"下载失败：无法读取下载的文件以校验"_s);
+        return;
+    }
+    if (sha256Hex != m_expectedDigest || (m_expectedSize >= 0 && size != m_expectedSize)) {
+        qWarning("kivo: %s does not match the catalogue's SHA-256; removed",
+                 qPrintable(url().toString()));
+        finish(Outcome::Failed, u"下载失败：文件与目录的校验值不符，可能已被篡改，已删除"_s);
+        return;
+    }
+    keepCompleteFile(true);
+}
+
+void DownloadDialog::keepCompleteFile(bool verified)
+{
+    // Only a complete file takes the chosen name (the user agreed to
+    // replace one of that name in the save dialogue).
+    QFile part(m_part);
+    if (QFileInfo::exists(m_target) && !QFile::remove(m_target)) {
+        finish(Outcome::Failed, u"下载失败：无法替换已有的文件 %1"_s.arg(m_target));
+    } else if (!part.rename(m_target)) {
+        const QString why = part.errorString();
+        finish(Outcome::Failed, u"下载失败：无法保存为 %1（%2）"_s.arg(m_target, why));
+    } else {
+        m_verified = verified;
+        finish(Outcome::Completed, verified ? u"下载完成（已校验）：%1"_s.arg(m_target)
+                                            : u"下载完成：%1"_s.arg(m_target));
     }
 }
 
@@ -302,6 +376,7 @@ void Downloads::notePress(const QUrl& url)
     if (!m_clock.isValid())
         m_clock.start();
     m_pressed.insert(url.toEncoded(), m_clock.elapsed());
+    m_lastPressed = url.toEncoded();
 }
 
 DownloadHandler Downloads::handler()
@@ -362,8 +437,15 @@ void Downloads::onDownloadRequested(std::shared_ptr<DownloadRequest> request)
         dialog = new DownloadDialog(chosen, u"下载失败：无法写入文件夹 %1"_s.arg(folder), m_shell);
     } else {
         const QString part = DownloadDialog::freshPartPath(folder);
+        // What the catalogue says the file is: by its own address, or by
+        // the address pressed when a redirect led elsewhere.
+        auto expected = m_expected.constFind(key);
+        if (expected == m_expected.cend())
+            expected = m_expected.constFind(m_lastPressed);
         request->accept(folder, QFileInfo(part).fileName());
         dialog = new DownloadDialog(request, target.absoluteFilePath(), part, m_shell);
+        if (expected != m_expected.cend())
+            dialog->setExpectedDigest(expected->sha256Hex, expected->size);
     }
     m_running.removeAll(nullptr);
     m_running.append(dialog);

@@ -2,6 +2,7 @@
 
 #include "browserengine.h"
 
+#include <QByteArray>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QHash>
@@ -76,6 +77,11 @@ public:
     // A temporary name in folder that is no one's file: hidden, random, short.
     static QString freshPartPath(const QString& folder);
 
+    // The file must have this SHA-256 (hexadecimal) and, when size >= 0,
+    // this size: checked once complete, kept only when both match.
+    void setExpectedDigest(const QByteArray& sha256Hex, qint64 size);
+    bool isVerified() const { return m_verified; }
+
 Q_SIGNALS:
     void finished(DownloadDialog::Outcome outcome);
 
@@ -83,6 +89,8 @@ private:
     void build();
     void refresh();
     void finish(Outcome outcome, const QString& message);
+    void keepCompleteFile(bool verified);
+    void onDigest(const QByteArray& sha256Hex, qint64 size);
     void onCancelClicked();
     void onOpenFolderClicked();
 
@@ -96,6 +104,10 @@ private:
     qint64 m_lastMs = 0;
     double m_speed = 0;
     bool m_speedKnown = false; // measured over half a second at least
+    QByteArray m_expectedDigest;
+    qint64 m_expectedSize = -1;
+    bool m_checking = false;
+    bool m_verified = false;
     QLabel* m_name = nullptr;
     QLabel* m_bytes = nullptr;
     QLabel* m_status = nullptr;
@@ -120,6 +132,19 @@ public:
     // is the user's, not the engine's restart of a broken transfer.
     void notePress(const QUrl& url);
 
+    // Files of these addresses must have the given SHA-256 and size (-1:
+    // any); replaces the earlier list. An offer is checked against its own
+    // address, or else against the address last pressed (a redirect).
+    struct Expected
+    {
+        QByteArray sha256Hex;
+        qint64 size = -1;
+    };
+    void setExpectedDigests(const QHash<QByteArray, Expected>& byEncodedUrl)
+    {
+        m_expected = byEncodedUrl;
+    }
+
     // The folder offered in the save dialogue; by default the engine's.
     void setDownloadFolder(const QString& folder) { m_folder = folder; }
     // Transfers still running.
@@ -140,6 +165,8 @@ private:
     // Addresses pressed and not yet offered, with when (ms of m_clock).
     // Keyed by the encoded form, the same however the address was written.
     QHash<QByteArray, qint64> m_pressed;
+    QHash<QByteArray, Expected> m_expected;
+    QByteArray m_lastPressed;
     QElapsedTimer m_clock;
 };
 

@@ -175,6 +175,7 @@ void MainWindow::buildCatalogue(PageContainer* pages)
             label->setAlignment(Qt::AlignCenter);
             label->setReactsToPress(false);
             label->setFitText(true); // "Windows10" is wider than its 63 pixels
+            m_captionLabels[entry.button] = label;
         }
     }
 
@@ -186,8 +187,56 @@ void MainWindow::buildCatalogue(PageContainer* pages)
     connect(usage, &QAbstractButton::clicked, this, &MainWindow::usageNoteRequested);
 }
 
+void MainWindow::applyCatalogueFeed(const CatalogueFeed& feed)
+{
+    std::map<std::string, FedSlot> fed;
+    for (const FeedEntry& e : feed.entries) {
+        const CatalogueEntry* slot = FindCatalogueEntry(e.button);
+        if (!slot)
+            continue; // a parsed feed names only slots that exist
+        CatalogueEntry look = *slot;
+        // The tile shows the caption's first characters, as the built-in
+        // entries show a short name.
+        const QString caption = QString::fromStdString(e.caption);
+        look.icon = caption.left(caption.size() > 4 ? 2 : 4).toStdString();
+        fed[e.button] = {e, look};
+    }
+    std::vector<std::string> touched;
+    for (const auto& [button, _] : m_fed)
+        touched.push_back(button);
+    for (const auto& [button, _] : fed)
+        touched.push_back(button);
+    m_fed = std::move(fed);
+
+    for (const std::string& button : touched) {
+        const CatalogueEntry* slot = FindCatalogueEntry(button);
+        auto* icon = findChild<SuperButton*>(QString::fromStdString(button));
+        if (!slot || !icon)
+            continue;
+        const auto it = m_fed.find(button);
+        const CatalogueEntry& look = it != m_fed.end() ? it->second.look : *slot;
+        icon->setPictureProvider([&look, size = icon->width()] { return PackageIcon(look, size); });
+        if (auto l = m_captionLabels.find(button); l != m_captionLabels.end()) {
+            auto* label = static_cast<Label*>(l->second);
+            label->setText(it != m_fed.end() ? QString::fromStdString(it->second.feed.caption)
+                                             : QString::fromStdString(slot->caption));
+        }
+    }
+}
+
+const FeedEntry* MainWindow::feedEntry(const QString& button) const
+{
+    const auto it = m_fed.find(button.toStdString());
+    return it == m_fed.end() ? nullptr : &it->second.feed;
+}
+
 void MainWindow::onCatalogueButtonClicked(const QString& button)
 {
+    if (const FeedEntry* fed = feedEntry(button)) {
+        // The feed's entries are downloads.
+        NavigateDownload(QString::fromStdString(fed->address));
+        return;
+    }
     const CatalogueEntry* entry = FindCatalogueEntry(button.toStdString());
     if (!entry)
         return;

@@ -1,11 +1,16 @@
 #pragma once
 
 #include "config/buildsettings.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/cataloguefeed.h"
 #include "catalogue/categorynavigation.h"
 #include "platform/framelesswindow.h"
 #include "platform/layout.h"
 
 #include <QPointer>
+
+#include <map>
+#include <string>
 #include <QTimer>
 
 class BrowserBox;
@@ -34,6 +39,13 @@ public:
 
     // Runs the catalogue action of an icon button, by its control name.
     void onCatalogueButtonClicked(const QString& button);
+
+    // Puts a verified feed's entries into their slots, in place: captions,
+    // icons and what a press does. Slots of an earlier feed that this one
+    // does not name go back to the built-in table.
+    void applyCatalogueFeed(const CatalogueFeed& feed);
+    // The feed entry now in a slot, or null.
+    const FeedEntry* feedEntry(const QString& button) const;
 
     // How long the pointer rests on a download icon before the download
     // box's engine is started: long enough that a pointer passing over the
@@ -69,5 +81,13 @@ private:
     CategoryControls m_categories;
     QPointer<QWidget> m_menuWindow;
     QTimer m_warmUp;
+    // Slots filled by the feed: the entry, and what draws its icon.
+    struct FedSlot
+    {
+        FeedEntry feed;
+        CatalogueEntry look;
+    };
+    std::map<std::string, FedSlot> m_fed;
+    std::map<std::string, QWidget*> m_captionLabels; // by button
     QPoint m_pointerAtShow; // where the pointer was when first shown
 };

@@ -2,6 +2,7 @@
 // the loopback file server, the save dialogue answered through its seam.
 
 #include "answeringsavedialog.h"
+#include "app/cataloguefeedloader.h"
 #include "catalogue/catalogue.h"
 #include "demoserver.h"
 #include "desktop.h"
@@ -10,6 +11,7 @@
 #include "recordingshell.h"
 #include "testmain.h"
 #include "testsettings.h"
+#include "update/updatelogic.h"
 #include "windows/mainwindow.h"
 
 #include <QCursor>
@@ -57,6 +59,7 @@ class TestDownloads final : public QObject
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<QTemporaryDir> m_folder;
     QList<QPointer<DownloadDialog>> m_dialogs;
+    std::string m_feedSeed = NewSigningSeed();
 
     void openWindow(const BuildSettings& settings)
     {
@@ -112,6 +115,39 @@ class TestDownloads final : public QObject
         return pressForDialog(u"Office2019"_s);
     }
 
+    // The text under every icon, by button.
+    std::map<std::string, QString> captions() const
+    {
+        std::map<std::string, QString> out;
+        for (const CatalogueEntry& e : Catalogue()) {
+            const CatalogueRect r = CatalogueCaptionRect(e);
+            if (r.w == 0)
+                continue;
+            for (auto* l : m_window->categories().pages->page(e.page)->findChildren<Label*>())
+                if (l->geometry() == QRect(r.x, r.y, r.w, r.h))
+                    out[e.button] = l->text();
+        }
+        return out;
+    }
+
+    // A server of the feed alone (the files are on m_files), signed with
+    // m_feedSeed; settings that trust that key and fetch that feed.
+    std::unique_ptr<DemoServer> feedServer(const std::string& text, const std::string& signature)
+    {
+        auto server = std::make_unique<DemoServer>();
+        server->addFeed("/catalogue/feed.ini", text, signature);
+        if (!server->start())
+            return nullptr;
+        return server;
+    }
+    BuildSettings feedSettings(const DemoServer& server) const
+    {
+        BuildSettings s = pointedAt(m_files.baseAddress());
+        s.CatalogueFeedAddress = server.baseAddress() + "/catalogue/feed.ini";
+        s.UpdatePublicKey = *PublicKeyOfSeed(m_feedSeed);
+        return s;
+    }
+
     // Saves every offer into the test folder under its suggested name.
     void saveIntoFolder()
     {
@@ -124,6 +160,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_files.addCatalogue();
+        m_files.addFeedFiles();
         QVERIFY(m_files.start());
         const CatalogueEntry* office = FindCatalogueEntry("Office2019");
         const std::string body = DemoPayload(office->path);
@@ -248,6 +285,113 @@ private Q_SLOTS:
         QCOMPARE(navigations.count(), 1);
         const QString name = QString::fromStdString(CatalogueFileName(*FindCatalogueEntry("ps")));
         QCOMPARE(folderEntries(), QStringList{name});
+    }
+
+    // A signed feed fills exactly the slots it names; a file that matches
+    // its SHA-256 is kept as checked, one that does not is removed.
+    void signedFeedFillsItsSlotsAndChecksItsFiles()
+    {
+        const std::string text = DemoFeedText(m_files.baseAddress());
+        auto server = feedServer(text, *SignUpdate(text, m_feedSeed));
+        QVERIFY(server);
+        openWindow(feedSettings(*server));
+        showPage(2);
+        saveIntoFolder();
+        std::map<std::string, QString> expected = captions();
+        QCOMPARE(expected.at("谷歌浏览器79"), u"待添加"_s);
+        QTemporaryDir cache;
+        CatalogueFeedLoader loader(m_settings, *m_window, &m_downloads, cache.path());
+        QSignalSpy applied(&loader, &CatalogueFeedLoader::applied);
+        loader.start();
+        QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 1, 30000);
+        QCOMPARE(applied.first().first().toBool(), false); // fetched, not cached
+        expected["谷歌浏览器79"] = u"校验示例"_s;
+        expected["谷歌浏览器80"] = u"篡改示例"_s;
+        QCOMPARE(captions(), expected);
+        QVERIFY(QFile::exists(loader.cachedFeedPath()));
+
+        DownloadDialog* good = pressForDialog(u"谷歌浏览器79"_s);
+        QVERIFY(good);
+        QTRY_COMPARE_WITH_TIMEOUT(good->outcome(), DownloadDialog::Outcome::Completed, 60000);
+        QVERIFY(good->isVerified());
+        QVERIFY2(good->statusText().contains(u"已校验"_s), qPrintable(good->statusText()));
+        const QString goodName = QFileInfo(QString::fromUtf8(DEMO_FEED_GOOD_PATH)).fileName();
+        QCOMPARE(readAll(QDir(m_folder->path()).filePath(goodName)),
+                 QByteArray::fromStdString(DemoPayload(DEMO_FEED_GOOD_PATH)));
+
+        DownloadDialog* altered = pressForDialog(u"谷歌浏览器80"_s);
+        QVERIFY(altered);
+        QTRY_COMPARE_WITH_TIMEOUT(altered->outcome(), DownloadDialog::Outcome::Failed, 60000);
+        QVERIFY2(altered->statusText().contains(u"篡改"_s), qPrintable(altered->statusText()));
+        QTRY_COMPARE(folderEntries(), QStringList{goodName}); // the altered file is gone
+
+        // An entry without a hash is kept as before, unmarked.
+        DownloadDialog* plain = pressForDialog(u"Office2019"_s);
+        QVERIFY(plain);
+        QTRY_COMPARE_WITH_TIMEOUT(plain->outcome(), DownloadDialog::Outcome::Completed, 60000);
+        QVERIFY(!plain->isVerified());
+    }
+
+    void refusedFeedChangesNothing_data()
+    {
+        QTest::addColumn<bool>("withSignature");
+        QTest::addColumn<bool>("tampered");
+        QTest::newRow("no signature") << false << false;
+        QTest::newRow("changed after signing") << true << true;
+    }
+
+    void refusedFeedChangesNothing()
+    {
+        QFETCH(bool, withSignature);
+        QFETCH(bool, tampered);
+        const std::string text = DemoFeedText(m_files.baseAddress());
+        const std::string signature = withSignature ? *SignUpdate(text, m_feedSeed) : std::string();
+        std::string served = text;
+        if (tampered)
+            served.replace(served.find("校验示例"), std::string("校验示例").size(), "可信软件");
+        auto server = feedServer(served, signature);
+        QVERIFY(server);
+        openWindow(feedSettings(*server));
+        const auto before = captions();
+        QTemporaryDir cache;
+        CatalogueFeedLoader loader(m_settings, *m_window, &m_downloads, cache.path());
+        QSignalSpy refused(&loader, &CatalogueFeedLoader::refused);
+        QSignalSpy applied(&loader, &CatalogueFeedLoader::applied);
+        loader.start();
+        QTRY_COMPARE_WITH_TIMEOUT(refused.count(), 1, 30000);
+        QCOMPARE(applied.count(), 0);
+        QCOMPARE(captions(), before);
+        QVERIFY(!m_window->feedEntry(u"谷歌浏览器79"_s));
+        QVERIFY(!QFile::exists(loader.cachedFeedPath()));
+    }
+
+    // With the feed's server down, the last good copy is on the pages.
+    void cacheServesTheLastGoodFeedWhenTheServerIsDown()
+    {
+        const std::string text = DemoFeedText(m_files.baseAddress());
+        auto server = feedServer(text, *SignUpdate(text, m_feedSeed));
+        QVERIFY(server);
+        QTemporaryDir cache;
+        openWindow(feedSettings(*server));
+        {
+            CatalogueFeedLoader first(m_settings, *m_window, &m_downloads, cache.path());
+            QSignalSpy applied(&first, &CatalogueFeedLoader::applied);
+            first.start();
+            QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 1, 30000);
+        }
+        server->stop();
+        m_window.reset();
+        openWindow(m_settings);
+        QCOMPARE(captions().at("谷歌浏览器79"), u"待添加"_s);
+        CatalogueFeedLoader second(m_settings, *m_window, &m_downloads, cache.path());
+        QSignalSpy applied(&second, &CatalogueFeedLoader::applied);
+        QSignalSpy refused(&second, &CatalogueFeedLoader::refused);
+        second.start();
+        QCOMPARE(applied.count(), 1);
+        QCOMPARE(applied.first().first().toBool(), true); // from the cache
+        QTRY_COMPARE_WITH_TIMEOUT(refused.count(), 1, 30000); // the fetch failed
+        QCOMPARE(captions().at("谷歌浏览器79"), u"校验示例"_s);
+        QCOMPARE(captions().at("谷歌浏览器80"), u"篡改示例"_s);
     }
 
     void hostileNamesLandInTheDownloadFolder_data()

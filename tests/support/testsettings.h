@@ -10,5 +10,6 @@ inline BuildSettings testSettings()
     s.ForumHost = "http://forum.kivo-test.invalid";
     s.ForumThreadId = "123";
     s.ForumPostId = "456";
+    s.CatalogueFeedAddress.clear(); // a test that wants a feed serves its own
     return s;
 }

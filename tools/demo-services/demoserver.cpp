@@ -4,6 +4,7 @@
 #include "net/transportcipher.h"
 
 #include <httplib.h>
+#include <sodium.h>
 
 #include <cmath>
 #include <cstdint>
@@ -291,6 +292,50 @@ void DemoServer::addUpdateService(const UpdateServiceOptions& o)
         const size_t announced = shared->build.size() + (shared->wrongLength ? 4096 : 0);
         res.set_content_provider(announced, "application/octet-stream", send);
     });
+}
+
+std::string Sha256Hex(const std::string& bytes)
+{
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()),
+                       bytes.size());
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : digest) {
+        out += hex[b >> 4];
+        out += hex[b & 15];
+    }
+    return out;
+}
+
+std::string DemoFeedText(const std::string& base)
+{
+    const auto entry = [&base](const char* slot, const char* caption, const std::string& path) {
+        const std::string body = DemoPayload(path);
+        return std::string("[") + slot + "]\ncaption = " + caption + "\naddress = " + base + path +
+               "\nsha256 = " + Sha256Hex(body) + "\nsize = " + std::to_string(body.size()) +
+               "\n";
+    };
+    return "# Kivo launcher catalogue feed (demo)\n\n" +
+           entry("谷歌浏览器79", "校验示例", DEMO_FEED_GOOD_PATH) + "\n" +
+           entry("谷歌浏览器80", "篡改示例", DEMO_FEED_ALTERED_PATH);
+}
+
+void DemoServer::addFeedFiles()
+{
+    addFile(DEMO_FEED_GOOD_PATH, DemoPayload(DEMO_FEED_GOOD_PATH));
+    // The same length, other bytes: what someone on the path slipped in.
+    std::string altered = DemoPayload(DEMO_FEED_ALTERED_PATH);
+    altered[altered.size() / 2] ^= 0x5a;
+    addFile(DEMO_FEED_ALTERED_PATH, std::move(altered));
+}
+
+void DemoServer::addFeed(const std::string& path, const std::string& text,
+                         const std::string& signatureBase64)
+{
+    addPage(path, text, "text/plain; charset=utf-8");
+    if (!signatureBase64.empty())
+        addPage(path + ".sig", signatureBase64 + "\n", "text/plain");
 }
 
 void DemoServer::addCatalogue()

@@ -32,6 +32,16 @@ struct RecordedRequest
 // depend only on the path, so a test can check a saved copy byte for byte.
 std::string DemoPayload(const std::string& path);
 
+// The demo catalogue feed for a server at base ("http://127.0.0.1:<port>"):
+// two placeholder slots of page 2 filled with files of addFeedFiles(), each
+// with a SHA-256: 谷歌浏览器79 matches what is served, 谷歌浏览器80 does not.
+std::string DemoFeedText(const std::string& base);
+inline constexpr const char* DEMO_FEED_GOOD_PATH = "/feed/CheckedTool.zip";
+inline constexpr const char* DEMO_FEED_ALTERED_PATH = "/feed/AlteredTool.zip";
+
+// SHA-256 of bytes, lower-case hexadecimal.
+std::string Sha256Hex(const std::string& bytes);
+
 // A short tune of our own for a song page, different per hash (WAV).
 std::string DemoTune(const std::string& hash);
 
@@ -88,6 +98,14 @@ public:
 
     // Every download of the software catalogue and the share page.
     void addCatalogue();
+
+    // The two files of the demo catalogue feed (DemoFeedText): one served
+    // as the feed describes it, one altered on the way.
+    void addFeedFiles();
+    // A catalogue feed at path, and its signature at path + ".sig" unless
+    // the signature is empty.
+    void addFeed(const std::string& path, const std::string& text,
+                 const std::string& signatureBase64);
 
     // Sends prefix, then nothing for stall, then drops the connection: a
     // server that hangs part-way through a response.

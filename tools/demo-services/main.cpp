@@ -66,6 +66,25 @@ void addDemoUpdate(DemoServer& server, const char* self)
     server.addUpdateService(o);
 }
 
+// The catalogue feed, signed with the build folder's demo key like the
+// update, filling two placeholders of page 2.
+void addDemoFeed(DemoServer& server, int port)
+{
+    const BuildSettings settings = BuildSettings::fromBuild();
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+    if (settings.CatalogueFeedAddress.rfind(base + "/", 0) != 0)
+        return; // a real feed: nothing to stand in for
+    const std::string keyFile = demoSigningKeyFile();
+    if (keyFile.empty())
+        return;
+    const std::string key = readFile(keyFile);
+    const std::string text = DemoFeedText(base);
+    const auto signature = SignUpdate(text, key.substr(0, key.find(' ')));
+    server.addFeedFiles();
+    server.addFeed(settings.CatalogueFeedAddress.substr(base.size()), text,
+                   signature.value_or(""));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -87,6 +106,7 @@ int main(int argc, char* argv[])
     DemoServer server;
     server.addCatalogue();
     addDemoUpdate(server, argv[0]);
+    addDemoFeed(server, port);
     if (!server.start(port)) {
         std::fprintf(stderr, "kivo-demo-services: cannot listen on 127.0.0.1:%d: the port is in use\n",
                      port);

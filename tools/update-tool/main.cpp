@@ -4,11 +4,13 @@
 //   kivo-update-tool decode-notes [--key-file FILE] < notes.hex
 //   kivo-update-tool keygen SECRET_FILE        (prints the public key)
 //   kivo-update-tool sign FILE --secret SECRET_FILE   (prints the signature)
+//   kivo-update-tool sign-catalogue FEED --secret SECRET_FILE   (writes FEED.sig)
 //
 // Notes are UTF-8 on the operator's side and GBK bytes on the wire, as the
 // program expects. The key is this build's transport key unless a key file
 // is given; it is never printed.
 
+#include "catalogue/cataloguefeed.h"
 #include "config/buildsettings.h"
 #include "net/transportcipher.h"
 #include "platform/codepage.h"
@@ -92,6 +94,7 @@ int usage()
                  "       kivo-update-tool decode-notes [--key-file FILE]\n"
                  "       kivo-update-tool keygen SECRET_FILE\n"
                  "       kivo-update-tool sign FILE --secret SECRET_FILE\n"
+                 "       kivo-update-tool sign-catalogue FEED --secret SECRET_FILE\n"
                  "encode-notes reads UTF-8 text on standard input and writes the hexadecimal\n"
                  "form the update service sends; decode-notes does the reverse.\n";
     return ExitUsage;
@@ -166,6 +169,41 @@ int sign(int argc, char* argv[])
     return emit(*signature + "\n") ? 0 : outputFailed();
 }
 
+// Checks the feed's form as the program will, then writes FEED.sig: a feed
+// the program would refuse is never signed.
+int signCatalogue(int argc, char* argv[])
+{
+    if (argc != 5 || std::string(argv[3]) != "--secret")
+        return usage();
+    const auto feed = readRegularFile(argv[2], "the feed");
+    if (!feed)
+        return ExitUsage;
+    const FeedResult parsed = ParseCatalogueFeed(*feed);
+    if (!parsed.feed) {
+        std::cerr << "kivo-update-tool: " << argv[2] << ": " << parsed.error << "\n";
+        return ExitUsage;
+    }
+    const auto secret = readKeyFile(argv[4], "the secret key file");
+    if (!secret)
+        return ExitUsage;
+    const auto signature = SignUpdate(*feed, secret->substr(0, secret->find(' ')));
+    if (!signature) {
+        std::cerr << "kivo-update-tool: " << argv[4] << " is not a signing key\n";
+        return ExitUsage;
+    }
+    const std::string sigFile = std::string(argv[2]) + ".sig";
+    std::ofstream out(sigFile, std::ios::binary | std::ios::trunc);
+    out << *signature << "\n";
+    out.close();
+    if (!out) {
+        std::cerr << "kivo-update-tool: cannot write " << sigFile << "\n";
+        return ExitOutput;
+    }
+    std::cerr << "kivo-update-tool: " << parsed.feed->entries.size() << " entries; wrote "
+              << sigFile << "\n";
+    return 0;
+}
+
 int main(int argc, char* argv[])
 {
     if (argc < 2)
@@ -175,6 +213,8 @@ int main(int argc, char* argv[])
         return argc == 3 ? keygen(argv[2]) : usage();
     if (command == "sign")
         return sign(argc, argv);
+    if (command == "sign-catalogue")
+        return signCatalogue(argc, argv);
     std::string key = BuildSettings::fromBuild().default_transport_key;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
