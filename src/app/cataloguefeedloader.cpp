@@ -1,17 +1,19 @@
 #include "cataloguefeedloader.h"
 
 #include "catalogue/cataloguefeed.h"
-#include "net/background.h"
-#include "net/fetchtext.h"
 #include "platform/downloads.h"
 #include "windows/mainwindow.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QSaveFile>
 #include <QUrl>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -62,31 +64,63 @@ void CatalogueFeedLoader::start()
         take(readSmallFile(cached, CATALOGUE_FEED_LIMIT),
              readSmallFile(cached + u".sig"_s, SIGNATURE_LIMIT), true);
     }
-    const std::string address = m_settings.CatalogueFeedAddress;
-    QPointer<CatalogueFeedLoader> self(this);
-    RunInBackground([self, address] {
-        FetchTimeouts feedLimits;
-        feedLimits.maxBytes = CATALOGUE_FEED_LIMIT;
-        FetchTimeouts signatureLimits;
-        signatureLimits.maxBytes = SIGNATURE_LIMIT;
-        std::string text = FetchText(address, feedLimits);
-        std::string signature = text.empty() ? std::string()
-                                             : FetchText(address + ".sig", signatureLimits);
-        QMetaObject::invokeMethod(qApp, [self, text = std::move(text),
-                                         signature = std::move(signature)] {
-            if (!self)
-                return;
-            if (text.empty()) {
-                qWarning("kivo: the catalogue feed could not be fetched");
-                Q_EMIT self->refused(u"the feed could not be fetched"_s);
-                return;
-            }
-            if (text == self->m_current)
-                return; // what the pages show already
-            if (self->take(text, signature, false))
-                self->store(text, signature);
-        });
+    // Qt's own HTTP client: the program has it loaded already, where
+    // libcurl would add its libraries (several MB) to every run.
+    m_network = new QNetworkAccessManager(this);
+    const QUrl address(QString::fromStdString(m_settings.CatalogueFeedAddress));
+    auto* feed = fetch(address, CATALOGUE_FEED_LIMIT);
+    auto* signature = fetch(QUrl(address.toString() + u".sig"_s), SIGNATURE_LIMIT);
+    auto pending = std::make_shared<int>(2);
+    const auto done = [this, feed, signature, pending] {
+        if (--*pending > 0)
+            return;
+        const auto body = [](QNetworkReply* r) {
+            const bool ok = r->error() == QNetworkReply::NoError
+                && r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200
+                && !r->property("kivoTooLong").toBool();
+            return ok ? r->property("kivoBody").toByteArray().toStdString() : std::string();
+        };
+        const std::string text = body(feed);
+        const std::string sig = body(signature);
+        const QString why = feed->error() != QNetworkReply::NoError ? feed->errorString()
+                                                                    : u"status %1"_s.arg(
+                                feed->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+        feed->deleteLater();
+        signature->deleteLater();
+        if (text.empty()) {
+            qWarning("kivo: the catalogue feed could not be fetched: %s", qPrintable(why));
+            Q_EMIT refused(u"the feed could not be fetched"_s);
+            return;
+        }
+        if (text == m_current)
+            return; // what the pages show already
+        if (take(text, sig, false))
+            store(text, sig);
+    };
+    connect(feed, &QNetworkReply::finished, this, done);
+    connect(signature, &QNetworkReply::finished, this, done);
+}
+
+QNetworkReply* CatalogueFeedLoader::fetch(const QUrl& url, std::size_t limit)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(30000);
+    QNetworkReply* reply = m_network->get(request);
+    // Read as it comes, so that a hostile server cannot fill the memory.
+    connect(reply, &QNetworkReply::readyRead, this, [reply, limit] {
+        QByteArray body = reply->property("kivoBody").toByteArray() + reply->readAll();
+        if (std::size_t(body.size()) > limit) {
+            reply->setProperty("kivoTooLong", true);
+            reply->abort();
+            return;
+        }
+        reply->setProperty("kivoBody", body);
     });
+    return reply;
 }
 
 bool CatalogueFeedLoader::take(const std::string& text, const std::string& signature,

@@ -5,9 +5,13 @@
 #include <QObject>
 #include <QString>
 
+#include <cstddef>
 #include <string>
 
 class Downloads;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QUrl;
 class MainWindow;
 struct CatalogueFeed;
 
@@ -39,10 +43,12 @@ private:
     bool take(const std::string& text, const std::string& signature, bool fromCache);
     void apply(const CatalogueFeed& feed);
     void store(const std::string& text, const std::string& signature) const;
+    QNetworkReply* fetch(const QUrl& url, std::size_t limit);
 
     const BuildSettings& m_settings;
     MainWindow& m_window;
     Downloads* m_downloads;
     QString m_cacheFolder;
     std::string m_current; // the feed text on the pages
+    QNetworkAccessManager* m_network = nullptr;
 };

@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QCursor>
+#include <QEnterEvent>
 #include <QEvent>
 #include <QPushButton>
 
@@ -268,7 +269,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         // The pointer came into the catalogue: the user is choosing. A
         // window that opens under a still pointer gets an Enter too; that
         // one is no choice.
-        if (QCursor::pos() == m_pointerAtShow)
+        if (static_cast<QEnterEvent*>(event)->globalPosition().toPoint() == m_pointerAtShow)
             break;
         m_pointerAtShow = QPoint(-1, -1); // moved since: every Enter counts
         if (!downloadBox()->view() && !m_warmUp.isActive())

@@ -4,6 +4,7 @@
 #include "answeringsavedialog.h"
 #include "app/cataloguefeedloader.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/cataloguefeed.h"
 #include "demoserver.h"
 #include "desktop.h"
 #include "platform/browserbox.h"
@@ -336,15 +337,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("withSignature");
         QTest::addColumn<bool>("tampered");
-        QTest::newRow("no signature") << false << false;
-        QTest::newRow("changed after signing") << true << true;
+        QTest::addColumn<bool>("oversize");
+        QTest::newRow("no signature") << false << false << false;
+        QTest::newRow("changed after signing") << true << true << false;
+        QTest::newRow("signed, but larger than a feed may be") << true << false << true;
     }
 
     void refusedFeedChangesNothing()
     {
         QFETCH(bool, withSignature);
         QFETCH(bool, tampered);
-        const std::string text = DemoFeedText(m_files.baseAddress());
+        QFETCH(bool, oversize);
+        std::string text = DemoFeedText(m_files.baseAddress());
+        if (oversize)
+            text += "#" + std::string(CATALOGUE_FEED_LIMIT, 'x') + "\n";
         const std::string signature = withSignature ? *SignUpdate(text, m_feedSeed) : std::string();
         std::string served = text;
         if (tampered)
