@@ -47,11 +47,11 @@ public:
     // The feed entry now in a slot, or null.
     const FeedEntry* feedEntry(const QString& button) const;
 
-    // How long the pointer rests on a download icon before the download
-    // box's engine is started: long enough that a pointer passing over the
+    // How long the pointer stays in the catalogue before the download box's
+    // engine is started: long enough that a pointer cutting across the
     // catalogue starts nothing, short against the time a person takes to
-    // decide on the click.
-    static constexpr int ENGINE_WARM_UP_DWELL_MS = 150;
+    // reach an icon and decide on the click.
+    static constexpr int ENGINE_WARM_UP_DWELL_MS = 100;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

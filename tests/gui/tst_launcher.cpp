@@ -2,6 +2,7 @@
 // each of them hides, disables and brings back MainWindow.
 
 #include "app/launcher.h"
+#include "demoserver.h"
 #include "platform/browserbox.h"
 #include "platform/controls.h"
 #include "platform/environment.h"
@@ -9,6 +10,7 @@
 #include "programfixture.h"
 #include "testmain.h"
 #include "testsettings.h"
+#include "update/updatelogic.h"
 #include "windows/aboutwindow.h"
 #include "windows/closeconfirmwindow.h"
 #include "windows/feedbackwindow.h"
@@ -80,6 +82,30 @@ class TestLauncher final : public QObject
     }
 
 private Q_SLOTS:
+    // The program fetches the signed feed once its window is up, puts it on
+    // the pages and keeps it for the next start.
+    void catalogueFeedArrivesOnceTheWindowIsUp()
+    {
+        DemoServer files;
+        files.addFeedFiles();
+        QVERIFY(files.start());
+        const std::string seed = NewSigningSeed();
+        const std::string text = DemoFeedText(files.baseAddress());
+        DemoServer feed;
+        feed.addFeed("/feed.ini", text, *SignUpdate(text, seed));
+        QVERIFY(feed.start());
+        BuildSettings settings = m_settings;
+        settings.CatalogueFeedAddress = feed.baseAddress() + "/feed.ini";
+        settings.UpdatePublicKey = *PublicKeyOfSeed(seed);
+        QTemporaryDir cache;
+        m_program.start(settings, m_browser, m_configDir.filePath(u"Music configuration.ini"_s),
+                        &recordEnd, cache.path());
+        QTRY_VERIFY_WITH_TIMEOUT(main().feedEntry(u"谷歌浏览器79"_s), 30000);
+        QCOMPARE(main().feedEntry(u"谷歌浏览器80"_s)->caption, std::string("篡改示例"));
+        QTRY_VERIFY(QFile::exists(cache.filePath(u"catalogue-feed.ini"_s)));
+        m_program.stop();
+    }
+
     void init()
     {
         g_endings = 0;

@@ -26,7 +26,8 @@ struct ProgramFixture
 
     // browser: one per test process, since the engine loads once.
     void start(const BuildSettings& settings, BrowserEngineLoader& browser,
-               const QString& musicConfigPath, ProgramExit::Terminator terminate)
+               const QString& musicConfigPath, ProgramExit::Terminator terminate,
+               const QString& feedCacheFolder = {})
     {
         stop();
         state = std::make_unique<AppState>(settings);
@@ -35,7 +36,8 @@ struct ProgramFixture
         exit->registerRoutine([s] { s->ExitCleanup(); });
         launcher = std::make_unique<Launcher>(
             settings, *state, *exit,
-            PlatformServices{shell, browser, sound, clipboard, scripts, musicConfigPath});
+            PlatformServices{shell, browser, sound, clipboard, scripts, musicConfigPath, nullptr,
+                             feedCacheFolder});
         launcher->start();
         QVERIFY(QTest::qWaitForWindowExposed(&launcher->mainWindow()));
     }

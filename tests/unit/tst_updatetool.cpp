@@ -1,5 +1,6 @@
 // kivo-update-tool as the operator runs it.
 
+#include "catalogue/cataloguefeed.h"
 #include "update/updatelogic.h"
 
 #include <QtTest>
@@ -107,6 +108,54 @@ private Q_SLOTS:
                                       key.out.trimmed().toStdString()));
         QVERIFY(!VerifyUpdateSignature("old build", sig.out.toStdString(),
                                        key.out.trimmed().toStdString()));
+    }
+
+    // sign-catalogue writes FEED.sig that the program accepts, and never
+    // signs a feed the program would refuse.
+    void signCatalogue_data()
+    {
+        QTest::addColumn<QByteArray>("feed");
+        QTest::addColumn<QByteArray>("complaint"); // empty: signed
+        QTest::newRow("good") << QByteArray("[谷歌浏览器79]\ncaption = 画图\n"
+                                            "address = http://files.example/a.zip\n")
+                              << QByteArray();
+        QTest::newRow("unknown slot") << QByteArray("[谷歌浏览器999]\ncaption = 画图\n"
+                                                    "address = http://files.example/a.zip\n")
+                                      << QByteArray("line 1: no slot named 谷歌浏览器999");
+        QTest::newRow("short hash") << QByteArray("[谷歌浏览器79]\ncaption = 画图\n"
+                                                  "address = http://files.example/a.zip\n"
+                                                  "sha256 = abc\n")
+                                    << QByteArray("line 4: sha256 is not 64 hexadecimal digits");
+        QTest::newRow("not a web address") << QByteArray("[谷歌浏览器79]\ncaption = 画图\n"
+                                                         "address = ftp://files.example/a.zip\n")
+                                           << QByteArray("not a web address");
+    }
+
+    void signCatalogue()
+    {
+        QFETCH(QByteArray, feed);
+        QFETCH(QByteArray, complaint);
+        QTemporaryDir dir;
+        const QString secret = dir.filePath(u"update.secret"_s);
+        const Result key = run({u"keygen"_s, secret}, {});
+        QCOMPARE(key.exitCode, 0);
+        const QString feedFile = dir.filePath(u"feed.ini"_s);
+        QFile f(feedFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(feed);
+        f.close();
+        const Result r = run({u"sign-catalogue"_s, feedFile, u"--secret"_s, secret}, {});
+        if (complaint.isEmpty()) {
+            QCOMPARE(r.exitCode, 0);
+            const FeedResult verified = VerifyCatalogueFeed(
+                feed.toStdString(), readAll(feedFile + u".sig"_s).trimmed().toStdString(),
+                key.out.trimmed().toStdString());
+            QVERIFY2(verified.feed, verified.error.c_str());
+        } else {
+            QCOMPARE(r.exitCode, 2);
+            QVERIFY2(r.err.contains(complaint), r.err.constData());
+            QVERIFY(!QFile::exists(feedFile + u".sig"_s));
+        }
     }
 
     // Every failure exits non-zero with a true message, and nothing is left
