@@ -17,6 +17,12 @@ cmake --build --preset release
 . scripts/env.sh
 # The screen is 40 pixels larger than the window, which is centred: its
 # left edge is at 20, and the links start one pixel further in.
+# The demo services (the signed catalogue feed fills two slots of page 2),
+# and a cache folder of the run's own.
+export XDG_CACHE_HOME="$(mktemp -d)"
+build/release/bin/kivo-demo-services >/dev/null & services=$!
+trap 'kill $services 2>/dev/null; rm -rf "$XDG_CACHE_HOME"' EXIT
+sleep 1
 xvfb-run -a -s "-screen 0 990x690x24" scripts/with-desktop.sh bash -c '
     build/release/bin/kivo-launcher & pid=$!
     sleep 3

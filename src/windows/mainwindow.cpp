@@ -196,10 +196,9 @@ void MainWindow::applyCatalogueFeed(const CatalogueFeed& feed)
         if (!slot)
             continue; // a parsed feed names only slots that exist
         CatalogueEntry look = *slot;
-        // The tile shows the caption's first characters, as the built-in
-        // entries show a short name.
-        const QString caption = QString::fromStdString(e.caption);
-        look.icon = caption.left(caption.size() > 4 ? 2 : 4).toStdString();
+        // The tile shows the caption's first two characters, as the
+        // built-in entries show a short name (more do not fit).
+        look.icon = QString::fromStdString(e.caption).left(2).toStdString();
         fed[e.button] = {e, look};
     }
     std::vector<std::string> touched;
