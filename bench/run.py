@@ -313,8 +313,10 @@ def main():
         f"| peak resident (`/usr/bin/time -v`), music off | {peak[0]:.1f} MiB | "
         f"{peak[1]:.1f} MiB | {peak[0] / peak[1]:.2f}× | (for the record) |",
         f"| start to first paint, music on | {mpaint[0]:.0f} ms | {mpaint[1]:.0f} ms | "
-        f"{mpaint[0] / mpaint[1]:.2f}× | first paint unaffected: "
-        f"{verdict(mpaint[0] / mpaint[1] <= 1.15)} |",
+        f"{mpaint[0] / mpaint[1]:.2f}× | (for the record) |",
+        f"| music on ÷ music off, first paint (ours) | {mpaint[0]:.0f} ms | {paint[0]:.0f} ms | "
+        f"{mpaint[0] / paint[0]:.2f}× | ≤ 1.05×, the engine's start not in it: "
+        f"{verdict(mpaint[0] / paint[0] <= 1.05)} |",
         f"| start to first sound, music on | {msound:.0f} ms | — | — | "
         f"(for the record; {len(sounds)} of {len(music_ours)} runs heard) |",
         "",
@@ -387,7 +389,7 @@ def main():
     ]
     RESULTS.write_text("\n".join(lines))
     log(f"wrote {RESULTS.relative_to(ROOT)}")
-    print("\n".join(lines[8:48]))
+    print("\n".join(lines[8:50]))
 
 
 if __name__ == "__main__":

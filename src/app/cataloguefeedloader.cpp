@@ -87,6 +87,9 @@ void CatalogueFeedLoader::start()
                                 feed->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
         feed->deleteLater();
         signature->deleteLater();
+        // Its connection and thread are not needed again this run.
+        m_network->deleteLater();
+        m_network = nullptr;
         if (text.empty()) {
             qWarning("kivo: the catalogue feed could not be fetched: %s", qPrintable(why));
             Q_EMIT refused(u"the feed could not be fetched"_s);

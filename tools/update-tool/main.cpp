@@ -150,6 +150,19 @@ int keygen(const std::string& secretFile)
     return 0;
 }
 
+// The signature of data under the secret in secretFile; says why not.
+std::optional<std::string> signWithSecretFile(const std::string& data, const char* secretFile)
+{
+    const auto secret = readKeyFile(secretFile, "the secret key file");
+    if (!secret)
+        return std::nullopt;
+    // The key file holds the seed, optionally followed by the public key.
+    auto signature = SignUpdate(data, secret->substr(0, secret->find(' ')));
+    if (!signature)
+        std::cerr << "kivo-update-tool: " << secretFile << " is not a signing key\n";
+    return signature;
+}
+
 int sign(int argc, char* argv[])
 {
     if (argc != 5 || std::string(argv[3]) != "--secret")
@@ -157,15 +170,9 @@ int sign(int argc, char* argv[])
     const auto data = readRegularFile(argv[2], "the file");
     if (!data)
         return ExitUsage;
-    const auto secret = readKeyFile(argv[4], "the secret key file");
-    if (!secret)
+    const auto signature = signWithSecretFile(*data, argv[4]);
+    if (!signature)
         return ExitUsage;
-    // The key file holds the seed, optionally followed by the public key.
-    const auto signature = SignUpdate(*data, secret->substr(0, secret->find(' ')));
-    if (!signature) {
-        std::cerr << "kivo-update-tool: " << argv[4] << " is not a signing key\n";
-        return ExitUsage;
-    }
     return emit(*signature + "\n") ? 0 : outputFailed();
 }
 
@@ -183,14 +190,9 @@ int signCatalogue(int argc, char* argv[])
         std::cerr << "kivo-update-tool: " << argv[2] << ": " << parsed.error << "\n";
         return ExitUsage;
     }
-    const auto secret = readKeyFile(argv[4], "the secret key file");
-    if (!secret)
+    const auto signature = signWithSecretFile(*feed, argv[4]);
+    if (!signature)
         return ExitUsage;
-    const auto signature = SignUpdate(*feed, secret->substr(0, secret->find(' ')));
-    if (!signature) {
-        std::cerr << "kivo-update-tool: " << argv[4] << " is not a signing key\n";
-        return ExitUsage;
-    }
     const std::string sigFile = std::string(argv[2]) + ".sig";
     std::ofstream out(sigFile, std::ios::binary | std::ios::trunc);
     out << *signature << "\n";
