@@ -86,25 +86,44 @@ def bench_startup(runs):
     return widgets, ours, floor
 
 
-def bench_startup_music(runs, widgets):
-    """Music on: start to first paint (against the bare window) and to the
-    first sound of the music box. Needs the demo services' music site."""
-    with tempfile.TemporaryDirectory(prefix="kivo-bench-") as tmp:
-        work = Path(tmp)
-        for name in ("kivo-launcher-probe", "kivo_browser_engine.so"):
-            shutil.copy2(BIN / name, work / name)
-        (work / "Music configuration.ini").write_text(
+def engine_processes_gone(timeout=10.0):
+    """Waits until no browser-engine process of an earlier run is left: one
+    still exiting would take the processor from the next run's start."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if subprocess.run(["pgrep", "-f", "QtWebEngineProcess"],
+                          stdout=subprocess.DEVNULL).returncode != 0:
+            break
+        time.sleep(0.1)
+    # And a moment for what the engine leaves to settle (its shared memory,
+    # the display's resources): without it the next start-up measured
+    # 20-30 ms slower, with music on or off alike.
+    time.sleep(1)
+
+
+def bench_startup_music(runs):
+    """Music on against music off, the same program in turn: start to first
+    paint, and to the first sound of the music box with music on. Needs the
+    demo services' music site."""
+    with tempfile.TemporaryDirectory(prefix="kivo-bench-") as on_dir, \
+            tempfile.TemporaryDirectory(prefix="kivo-bench-") as off_dir:
+        on, off = Path(on_dir), Path(off_dir)
+        for work in (on, off):
+            for name in ("kivo-launcher-probe", "kivo_browser_engine.so"):
+                shutil.copy2(BIN / name, work / name)
+        (on / "Music configuration.ini").write_text(
             "[Music configuration]\nconfiguration=1\n")
-        launcher = [str(work / "kivo-launcher-probe")]
-        bare = [str(BIN / "bench-bare-window"), str(widgets)]
         sound = {"KIVO_PROBE_SOUND": "1"}
-        run_probe(launcher, work, sound)
-        ours, floor = [], []
+        run_probe([str(on / "kivo-launcher-probe")], on, sound)
+        engine_processes_gone()
+        with_music, without = [], []
         for i in range(runs):
             log(f"start-up with music {i + 1}/{runs}")
-            ours.append(run_probe(launcher, work, sound))
-            floor.append(run_probe(bare, work))
-    return ours, floor
+            with_music.append(run_probe([str(on / "kivo-launcher-probe")], on, sound))
+            engine_processes_gone()
+            without.append(run_probe([str(off / "kivo-launcher-probe")], off))
+            time.sleep(1)  # the same pause before each start
+    return with_music, without
 
 
 # --- first download ----------------------------------------------------------
@@ -121,6 +140,7 @@ def presses(command):
     proc = subprocess.run(command, capture_output=True, text=True, timeout=300)
     if proc.returncode != 0:
         raise RuntimeError(f"{command[0]} failed: {proc.stderr[-2000:]}")
+    engine_processes_gone()
     address, times, pss = None, [], 0
     for line in proc.stdout.splitlines():
         if line.startswith("address "):
@@ -262,7 +282,7 @@ def main():
     widgets, ours, floor = bench_startup(runs)
     services = demo_services()
     try:
-        music_ours, music_floor = bench_startup_music(runs, widgets)
+        music_ours, music_off = bench_startup_music(runs)
         address, dl, dref = bench_first_download(max(1, runs // 2 + 1), 5)
     finally:
         if services:
@@ -275,7 +295,7 @@ def main():
     rss = (median([r[2] for r in ours]) / 1024, median([r[2] for r in floor]) / 1024)
     peak = (median([r[3] for r in ours]) / 1024, median([r[3] for r in floor]) / 1024)
     mpaint = (median([r[0] for r in music_ours]) * 1000,
-              median([r[0] for r in music_floor]) * 1000)
+              median([r[0] for r in music_off]) * 1000)
     sounds = [r[4] for r in music_ours if r[4] is not None]
     msound = median(sounds) * 1000
     mbps = {k: TRANSFER_MB / median(v) for k, v in full.items()}
@@ -312,11 +332,9 @@ def main():
         f"{rss[0] / rss[1]:.2f}× | ≤ 1.15×: {verdict(rss[0] / rss[1] <= 1.15)} |",
         f"| peak resident (`/usr/bin/time -v`), music off | {peak[0]:.1f} MiB | "
         f"{peak[1]:.1f} MiB | {peak[0] / peak[1]:.2f}× | (for the record) |",
-        f"| start to first paint, music on | {mpaint[0]:.0f} ms | {mpaint[1]:.0f} ms | "
-        f"{mpaint[0] / mpaint[1]:.2f}× | (for the record) |",
-        f"| music on ÷ music off, first paint (ours) | {mpaint[0]:.0f} ms | {paint[0]:.0f} ms | "
-        f"{mpaint[0] / paint[0]:.2f}× | ≤ 1.05×, the engine's start not in it: "
-        f"{verdict(mpaint[0] / paint[0] <= 1.05)} |",
+        f"| start to first paint, music on, vs music off (ours, in turn) | {mpaint[0]:.0f} ms | "
+        f"{mpaint[1]:.0f} ms | {mpaint[0] / mpaint[1]:.2f}× | ≤ 1.05×, the engine's start not "
+        f"in it: {verdict(mpaint[0] / mpaint[1] <= 1.05)} |",
         f"| start to first sound, music on | {msound:.0f} ms | — | — | "
         f"(for the record; {len(sounds)} of {len(music_ours)} runs heard) |",
         "",
@@ -378,7 +396,7 @@ def main():
         "start-up ours (s, widgets, KiB, peak KiB): " + repr(ours),
         "start-up bare: " + repr(floor),
         f"start-up with music ours (s, widgets, KiB, peak KiB, sound s): {music_ours!r}",
-        f"start-up with music bare: {music_floor!r}",
+        f"start-up with music off (same runs): {music_off!r}",
         f"press to dialogue ours by rest (first, later, PSS KiB): {dl!r}",
         f"press to dialogue reference (first, later, PSS KiB): {dref!r}",
         f"transfer full speed (s): {full}",
