@@ -82,9 +82,11 @@ void CatalogueFeedLoader::start()
         };
         const std::string text = body(feed);
         const std::string sig = body(signature);
-        const QString why = feed->error() != QNetworkReply::NoError ? feed->errorString()
-                                                                    : u"status %1"_s.arg(
-                                feed->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+        const QString why = feed->property("kivoTooLong").toBool()
+            ? u"larger than %1 bytes"_s.arg(CATALOGUE_FEED_LIMIT)
+            : feed->error() != QNetworkReply::NoError
+            ? feed->errorString()
+            : u"status %1"_s.arg(feed->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
         feed->deleteLater();
         signature->deleteLater();
         // Its connection and thread are not needed again this run.

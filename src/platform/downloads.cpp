@@ -255,7 +255,10 @@ void DownloadDialog::refresh()
                 crypto_hash_sha256_final(&state, digest);
                 hex = QByteArray(reinterpret_cast<const char*>(digest), sizeof digest).toHex();
             }
-            QMetaObject::invokeMethod(qApp, [self, hex, size, part] {
+            QCoreApplication* app = QCoreApplication::instance();
+            if (!app)
+                return; // the program ended meanwhile
+            QMetaObject::invokeMethod(app, [self, hex, size, part] {
                 if (self)
                     self->onDigest(hex, size);
                 else

@@ -218,11 +218,9 @@ void MainWindow::applyCatalogueFeed(const CatalogueFeed& feed)
         icon->setPictureProvider([&look, size = icon->width()] { return PackageIcon(look, size); });
         if (it != m_fed.end())
             icon->installEventFilter(this); // a download now: watched for the warm-up
-        if (auto l = m_captionLabels.find(button); l != m_captionLabels.end()) {
-            auto* label = static_cast<Label*>(l->second);
-            label->setText(it != m_fed.end() ? QString::fromStdString(it->second.feed.caption)
-                                             : QString::fromStdString(slot->caption));
-        }
+        if (auto l = m_captionLabels.find(button); l != m_captionLabels.end())
+            l->second->setText(it != m_fed.end() ? QString::fromStdString(it->second.feed.caption)
+                                                 : QString::fromStdString(slot->caption));
     }
 }
 

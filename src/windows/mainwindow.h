@@ -14,6 +14,7 @@
 #include <QTimer>
 
 class BrowserBox;
+class Label;
 class PageContainer;
 class BrowserEngineLoader;
 class Shell;
@@ -88,6 +89,6 @@ private:
         CatalogueEntry look;
     };
     std::map<std::string, FedSlot> m_fed;
-    std::map<std::string, QWidget*> m_captionLabels; // by button
+    std::map<std::string, Label*> m_captionLabels; // by button
     QPoint m_pointerAtShow; // where the pointer was when first shown
 };
