@@ -86,7 +86,6 @@ BrowserEngine* BrowserEngineLoader::load()
         // The module is never unloaded (Chromium does not support it): a
         // QPluginLoader leaves its library loaded when it goes.
         prepareSharedGraphicsContext();
-        m_graphicsReady = true;
         m_plugin = std::make_unique<QPluginLoader>(path);
         QObject* instance = m_plugin->instance();
         if (auto* e = qobject_cast<BrowserEngine*>(instance)) {

@@ -4,12 +4,6 @@
 #include "shell.h"
 
 #include <QApplication>
-#include <QPointer>
-#include <QThread>
-
-#include <sodium.h>
-
-#include <thread>
 #include <QDeadlineTimer>
 #include <QRandomGenerator>
 #include <QDir>
@@ -18,9 +12,14 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <sodium.h>
+
+#include <thread>
 
 using namespace Qt::StringLiterals;
 

@@ -144,8 +144,7 @@ MainWindow::MainWindow(const BuildSettings& settings, Shell& shell, BrowserEngin
         if (!downloadBox()->prepareStep())
             m_warmUp.start(0);
     });
-    auto* catalogue = m_controls.get<PageContainer>(QStringLiteral("选择夹1"));
-    catalogue->installEventFilter(this);
+    m_categories.pages->installEventFilter(this);
 
     onCreated();
 }
@@ -262,7 +261,7 @@ void MainWindow::onCatalogueButtonClicked(const QString& button)
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // Watched: the catalogue pages, and the download icons on them.
-    const bool pages = watched == m_controls.get<PageContainer>(QStringLiteral("选择夹1"));
+    const bool pages = watched == m_categories.pages;
     switch (event->type()) {
     case QEvent::Enter:
         // The pointer came into the catalogue: the user is choosing. A
