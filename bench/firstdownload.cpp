@@ -1,14 +1,13 @@
-// Time from the press of a catalogue icon to the browser engine offering
-// the download: the first press of a fresh process and the presses after
-// it. The offer is refused, so nothing is saved. Before each press the
-// pointer moves onto the icon and rests there REST_MS, as a person's does
-// (0: the press comes with the pointer's arrival). The time counts from the
-// moment the press is made, also when the program is busy then and takes
-// it later. Prints the address, "warm <0|1>" (whether the engine had
-// started before the first press), "press <n> <seconds>" lines and
-// "pss_kib <n>" (program and engine processes, a second after the last).
+// Time from the press of a catalogue icon to the save dialogue being asked
+// for, through the hidden download box: the first press of a fresh process
+// and the presses after it. Each offer is saved into a scratch folder (the
+// download runs to its end before the next press). The press comes with the
+// pointer's arrival on the icon; the time counts from the moment the press
+// is made. Prints the address, "pss_idle_kib <n>" (program and children,
+// before the first press), "press <n> <seconds>" lines and "pss_kib <n>"
+// (a second after the last download).
 //
-//   bench-first-download BUTTON PRESSES [REST_MS]
+//   bench-first-download BUTTON PRESSES
 
 #include "config/buildsettings.h"
 #include "catalogue/catalogue.h"
@@ -22,6 +21,9 @@
 #include "windows/mainwindow.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTest>
@@ -32,10 +34,14 @@
 
 namespace {
 
-class RefusingSaveDialog final : public SaveFileDialog
+class ScratchSaveDialog final : public SaveFileDialog
 {
 public:
-    QString askSavePath(QWidget*, const QString&) override { return {}; }
+    QString askSavePath(QWidget*, const QString& suggested) override
+    {
+        return QDir(folder.path()).filePath(QFileInfo(suggested).fileName());
+    }
+    QTemporaryDir folder;
 };
 
 // Runs the event loop, as the program's own does, for at most ms or until
@@ -60,15 +66,13 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     const QString button = QString::fromUtf8(argv[1]);
     const int presses = std::max(1, std::atoi(argv[2]));
-    const int rest = argc > 3 ? std::max(0, std::atoi(argv[3])) : 0;
 
     const BuildSettings settings = BuildSettings::fromBuild();
     SystemShell shell;
-    RefusingSaveDialog saveDialog;
+    ScratchSaveDialog saveDialog;
     Downloads downloads(saveDialog, shell);
     BrowserEngineLoader browser;
-    browser.setDownloadHandler(downloads.handler());
-    MainWindow window(settings, shell, browser);
+    MainWindow window(settings, shell, browser, downloads);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
@@ -87,9 +91,15 @@ int main(int argc, char* argv[])
         }
     }
 
-    // The address the press hands to the engine, for the reference run.
+    // The address the press hands to the box, for the reference run.
     if (const CatalogueEntry* entry = FindCatalogueEntry(button.toStdString()))
         std::printf("address %s\n", CatalogueAddress(*entry, settings).c_str());
+
+    {
+        QEventLoop settle;
+        runLoop(settle, 1000);
+    }
+    std::printf("pss_idle_kib %ld\n", treeProportionalKiB());
 
     int offers = 0;
     QEventLoop* waiting = nullptr;
@@ -104,13 +114,7 @@ int main(int argc, char* argv[])
         // Away from the icon, then onto it.
         QTest::mouseMove(&window, QPoint(5, 5));
         QTest::mouseMove(icon, icon->rect().center());
-        const qint64 pressAt = clock.nsecsElapsed() + qint64(rest) * 1000000;
-        if (rest > 0) {
-            QEventLoop resting;
-            runLoop(resting, rest);
-        }
-        if (i == 1)
-            std::printf("warm %d\n", window.downloadBox()->view() ? 1 : 0);
+        const qint64 pressAt = clock.nsecsElapsed();
         QTest::mouseClick(icon, Qt::LeftButton, {}, icon->rect().center());
         if (offers < i) {
             QEventLoop loop;
@@ -124,8 +128,12 @@ int main(int argc, char* argv[])
         }
         std::printf("press %d %.6f\n", i, double(clock.nsecsElapsed() - pressAt) / 1e9);
         std::fflush(stdout);
-        QEventLoop pause; // the dialogue of a person, and the engine settling
+        QEventLoop pause; // the download runs to its end
         runLoop(pause, 200);
+        if (downloads.runningCount() != 0) {
+            std::fprintf(stderr, "bench-first-download: the download did not end\n");
+            return 1;
+        }
     }
     QEventLoop settle;
     runLoop(settle, 1000);

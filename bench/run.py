@@ -8,6 +8,7 @@ provides a display.
 """
 
 import argparse
+import contextlib
 import datetime
 import os
 import platform
@@ -27,10 +28,6 @@ RESULTS = ROOT / "bench" / "RESULTS.md"
 TRANSFER_MB = 200
 RATE_LIMIT_MBPS = 20  # per connection, for the rate-limited comparison
 DOWNLOAD_BUTTON = "ps"
-# How long the pointer rests on the icon before the press, in ms: the
-# headline figure uses a quick user's rest; 0 is a press with no rest at all.
-REST_MS = 400
-RESTS = (0, 200, REST_MS, 800)
 
 
 def log(text):
@@ -135,13 +132,14 @@ def port_open(port):
 
 
 def presses(command):
-    """Runs a press benchmark; returns the address, the press times and the
-    memory (PSS KiB of the program and its engine processes) after them."""
+    """Runs a press benchmark; returns the address, the press times, the
+    memory (PSS KiB of the program and its child processes) after them and,
+    where the program reports it, before the first press."""
     proc = subprocess.run(command, capture_output=True, text=True, timeout=300)
     if proc.returncode != 0:
         raise RuntimeError(f"{command[0]} failed: {proc.stderr[-2000:]}")
     engine_processes_gone()
-    address, times, pss = None, [], 0
+    address, times, pss, idle = None, [], 0, 0
     for line in proc.stdout.splitlines():
         if line.startswith("address "):
             address = line[len("address "):]
@@ -149,7 +147,9 @@ def presses(command):
             times.append(float(line.split()[2]))
         elif line.startswith("pss_kib "):
             pss = int(line.split()[1])
-    return address, times, pss
+        elif line.startswith("pss_idle_kib "):
+            idle = int(line.split()[1])
+    return address, times, pss, idle
 
 
 def demo_services():
@@ -167,18 +167,19 @@ def demo_services():
 
 
 def bench_first_download(runs, count):
-    """Per rest: first presses, later presses, PSS; and the reference's."""
-    ours = {rest: ([], [], []) for rest in RESTS}
+    """Ours: first presses, later presses, PSS after, PSS idle; and the
+    reference's first, later and PSS."""
+    ours = ([], [], [], [])
     ref = ([], [], [])
     for i in range(runs):
         log(f"first download {i + 1}/{runs}")
-        for rest in RESTS:
-            address, t, pss = presses([str(BIN / "bench-first-download"), DOWNLOAD_BUTTON,
-                                       str(count), str(rest)])
-            ours[rest][0].append(t[0])
-            ours[rest][1].extend(t[1:])
-            ours[rest][2].append(pss)
-        _, t, pss = presses([str(BIN / "bench-bare-engine-download"), address, str(count)])
+        address, t, pss, idle = presses([str(BIN / "bench-first-download"), DOWNLOAD_BUTTON,
+                                         str(count)])
+        ours[0].append(t[0])
+        ours[1].extend(t[1:])
+        ours[2].append(pss)
+        ours[3].append(idle)
+        _, t, pss, _ = presses([str(BIN / "bench-bare-engine-download"), address, str(count)])
         ref[0].append(t[0])
         ref[1].extend(t[1:])
         ref[2].append(pss)
@@ -200,7 +201,9 @@ def timed(command, out):
     return seconds
 
 
-def bench_transfer(runs, limited_runs):
+@contextlib.contextmanager
+def file_server():
+    """The big file at full speed and rate-limited: {"full": address, "limited": address}."""
     server = subprocess.Popen([str(BIN / "bench-file-server"), str(TRANSFER_MB),
                                str(RATE_LIMIT_MBPS)], stdout=subprocess.PIPE, text=True)
     try:
@@ -208,6 +211,35 @@ def bench_transfer(runs, limited_runs):
         for _ in range(2):
             kind, address = server.stdout.readline().split()
             addresses[kind] = address
+        yield addresses
+    finally:
+        server.terminate()
+        server.wait()
+
+
+def bench_box_transfer(runs):
+    """The catalogue's download box against curl, the same file in turn:
+    seconds each (ours from the press to the file complete, curl's whole run)."""
+    with file_server() as addresses:
+        ours, curl = [], []
+        with tempfile.TemporaryDirectory(prefix="kivo-bench-") as tmp:
+            out = Path(tmp) / Path(addresses["full"]).name
+            for i in range(runs):
+                log(f"download box transfer {i + 1}/{runs}")
+                proc = subprocess.run([str(BIN / "bench-box-transfer"), addresses["full"], tmp],
+                                      capture_output=True, text=True, timeout=600)
+                if proc.returncode != 0:
+                    raise RuntimeError(f"bench-box-transfer failed: {proc.stderr[-2000:]}")
+                if out.stat().st_size != TRANSFER_MB * 1000000:
+                    raise RuntimeError(f"the download box wrote {out.stat().st_size} bytes")
+                out.unlink()
+                ours.append(float(proc.stdout.split()[1]))
+                curl.append(timed(["curl", "-sS", "-o", str(out), addresses["full"]], out))
+        return ours, curl
+
+
+def bench_transfer(runs, limited_runs):
+    with file_server() as addresses:
         with tempfile.TemporaryDirectory(prefix="kivo-bench-") as tmp:
             out = Path(tmp) / "file.bin"
             tools = {
@@ -228,9 +260,6 @@ def bench_transfer(runs, limited_runs):
                 for name in limited:
                     limited[name].append(timed(tools[name](addresses["limited"]), out))
         return full, limited
-    finally:
-        server.terminate()
-        server.wait()
 
 
 # --- decoding ----------------------------------------------------------------
@@ -289,6 +318,7 @@ def main():
             services.terminate()
             services.wait()
     full, limited = bench_transfer(runs if runs < 5 else 5, limited_runs)
+    box, box_curl = bench_box_transfer(runs)
     decode = bench_decode(runs)
 
     paint = (median([r[0] for r in ours]) * 1000, median([r[0] for r in floor]) * 1000)
@@ -300,10 +330,10 @@ def main():
     msound = median(sounds) * 1000
     mbps = {k: TRANSFER_MB / median(v) for k, v in full.items()}
     lmbps = {k: TRANSFER_MB / median(v) for k, v in limited.items()}
-    first = {rest: median(v[0]) * 1000 for rest, v in dl.items()}
-    later = median([t for v in dl.values() for t in v[1]]) * 1000
-    pss = {rest: median(v[2]) / 1024 for rest, v in dl.items()}
+    first, later = median(dl[0]) * 1000, median(dl[1]) * 1000
+    pss, idle = median(dl[2]) / 1024, median(dl[3]) / 1024
     rfirst, rlater, rpss = median(dref[0]) * 1000, median(dref[1]) * 1000, median(dref[2]) / 1024
+    bmbps, bcurl = TRANSFER_MB / median(box), TRANSFER_MB / median(box_curl)
 
     lines = [
         "# Benchmark results",
@@ -340,31 +370,38 @@ def main():
         "",
         "## Press to save dialogue",
         "",
-        f"From the press of the `{DOWNLOAD_BUTTON}` icon to the browser engine offering the file",
-        f"({address} on the demo services), the offer refused. Before each press the",
-        "pointer comes onto the icon from the title strip (entering the catalogue and the icon",
-        "at once) and rests there for the time given; the time counts from the moment the",
-        "press is made, also when the program is still busy starting the engine then. The",
-        "reference is a bare Qt WebEngine view, made at the first request, loading the same",
-        "address (it has the engine linked and its graphics set up from its start).",
+        f"From the press of the `{DOWNLOAD_BUTTON}` icon to the save dialogue being asked for",
+        f"({address} on the demo services), through the hidden download box (our own HTTP",
+        "client). The press comes with the pointer's arrival on the icon; each offer is saved",
+        "into a scratch folder and its download ends before the next press. The reference",
+        "is a bare Qt WebEngine view, made at the first request, loading the same address:",
+        "what the download box cost before it had a client of its own.",
         f"{len(dref[0])} fresh processes each; \"later\" is every press after the first in them.",
-        "Memory is the proportional set size of the program and its engine processes, a",
-        "second after the last press.",
+        "Memory is the proportional set size of the program and its child processes, before",
+        "the first press and a second after the last download.",
         "",
-        "| press | Kivo launcher | bare engine view | goal |",
-        "|---|---:|---:|---|",
-        f"| first, after a rest of {REST_MS} ms | {first[REST_MS]:.0f} ms | {rfirst:.0f} ms | "
-        f"≤ 300 ms: {verdict(first[REST_MS] <= 300)} |",
-    ]
-    for rest in RESTS:
-        if rest != REST_MS:
-            lines.append(f"| first, after a rest of {rest} ms | {first[rest]:.0f} ms | — | "
-                         f"(for the record) |")
-    lines += [
-        f"| later | {later:.0f} ms | {rlater:.0f} ms | ≤ 100 ms: {verdict(later <= 100)} |",
-        f"| memory after the first download (rest {REST_MS} ms) | {pss[REST_MS]:.0f} MiB | "
-        f"{rpss:.0f} MiB | (reported) |",
-        f"| memory after the first download (no rest) | {pss[0]:.0f} MiB | — | (reported) |",
+        "| figure | Kivo launcher | reference | ratio | goal |",
+        "|---|---:|---:|---:|---|",
+        f"| first press | {first:.0f} ms | {rfirst:.0f} ms (bare engine view) | "
+        f"{first / rfirst:.2f}× | ≤ 0.15×: {verdict(first / rfirst <= 0.15)} |",
+        f"| later presses | {later:.1f} ms | {rlater:.1f} ms (bare engine view) | "
+        f"{later / rlater:.2f}× | ≤ 1×: {verdict(later <= rlater)} |",
+        f"| memory after the first download | {pss:.1f} MiB | {idle:.1f} MiB (ours, idle) | "
+        f"{pss / idle:.2f}× | ≤ 1.3×: {verdict(pss / idle <= 1.3)} |",
+        f"| memory of the bare engine view after its download | {rpss:.0f} MiB | — | — | "
+        f"(for the record) |",
+        "",
+        "## Download box transfer",
+        "",
+        f"A {TRANSFER_MB} MB file from the demo server on loopback, saved to disk through the",
+        "download box (our HTTP client, written as it arrives under a temporary name, renamed",
+        "when complete) and by `curl`, in turn. Ours is timed from the press to the file's",
+        f"completion, curl's whole run. {len(box)} runs each.",
+        "",
+        "| case | download box | curl | ratio | goal |",
+        "|---|---:|---:|---:|---|",
+        f"| full speed | {bmbps:.0f} MB/s | {bcurl:.0f} MB/s | {bmbps / bcurl:.2f}× | ≥ 0.9×: "
+        f"{verdict(bmbps / bcurl >= 0.9)} |",
         "",
         "## Update transfer",
         "",
@@ -397,17 +434,19 @@ def main():
         "start-up bare: " + repr(floor),
         f"start-up with music ours (s, widgets, KiB, peak KiB, sound s): {music_ours!r}",
         f"start-up with music off (same runs): {music_off!r}",
-        f"press to dialogue ours by rest (first, later, PSS KiB): {dl!r}",
+        f"press to dialogue ours (first, later, PSS KiB after, PSS KiB idle): {dl!r}",
         f"press to dialogue reference (first, later, PSS KiB): {dref!r}",
         f"transfer full speed (s): {full}",
         f"transfer rate-limited (s): {limited}",
+        f"download box transfer (s): {box}",
+        f"curl beside it (s): {box_curl}",
         f"decode (MB/s): {decode}",
         "```",
         "",
     ]
     RESULTS.write_text("\n".join(lines))
     log(f"wrote {RESULTS.relative_to(ROOT)}")
-    print("\n".join(lines[8:50]))
+    print("\n".join(lines[8:64]))
 
 
 if __name__ == "__main__":

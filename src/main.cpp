@@ -43,12 +43,10 @@ int main(int argc, char* argv[])
     SystemSaveFileDialog saveDialog;
     Downloads downloads(saveDialog, shell);
     BrowserEngineLoader browser;
-    browser.setDownloadHandler(downloads.handler());
-    browser.setNavigationObserver([&downloads](const QUrl& url) { downloads.notePress(url); });
     browser.setUnavailableNotice([](const QString& why) {
         // Said once, without holding up the press that found it out.
         auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("提示"),
-                                    QStringLiteral("无法加载网页组件，软件下载和背景音乐暂时不能使用。"),
+                                    QStringLiteral("无法加载网页组件，背景音乐暂时不能使用。"),
                                     QMessageBox::Ok);
         box->setInformativeText(why);
         box->setAttribute(Qt::WA_DeleteOnClose);
@@ -58,8 +56,8 @@ int main(int argc, char* argv[])
     SystemClipboard clipboard;
     SystemScriptRunner scripts;
     Launcher launcher(settings, state, exit,
-                      {shell, browser, sound, clipboard, scripts, Music::defaultConfigPath(),
-                       &downloads,
+                      {shell, browser, sound, clipboard, scripts, downloads,
+                       Music::defaultConfigPath(),
                        QStandardPaths::writableLocation(QStandardPaths::CacheLocation)});
     launcher.start();
     QObject::connect(&instance, &SingleInstance::activationRequested, &launcher,

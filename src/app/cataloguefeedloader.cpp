@@ -150,11 +150,11 @@ void CatalogueFeedLoader::apply(const CatalogueFeed& feed)
     m_window.applyCatalogueFeed(feed);
     if (!m_downloads)
         return;
-    QHash<QByteArray, Downloads::Expected> expected;
+    QHash<QByteArray, ExpectedFile> expected;
     for (const FeedEntry& e : feed.entries) {
-        if (e.sha256.empty())
+        if (e.sha256.empty() && e.size < 0)
             continue;
-        // Keyed as the box and the engine write the address.
+        // Keyed as the download box writes the address.
         const QUrl url(QString::fromStdString(e.address), QUrl::TolerantMode);
         expected.insert(url.toEncoded(), {QByteArray::fromStdString(e.sha256), e.size});
     }

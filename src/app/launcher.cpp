@@ -30,7 +30,8 @@ Launcher::Launcher(const BuildSettings& settings, AppState& state, ProgramExit& 
     , m_state(state)
     , m_exit(exit)
     , m_services(services)
-    , m_main(std::make_unique<MainWindow>(settings, services.shell, services.browser))
+    , m_main(std::make_unique<MainWindow>(settings, services.shell, services.browser,
+                                          services.downloads))
     , m_music(std::make_unique<Music>(settings, state.music, *m_main->musicBox(), services.sound,
                                       services.musicConfigPath))
     , m_updater(std::make_unique<Updater>(settings, state, exit, services.scripts))
@@ -46,7 +47,7 @@ Launcher::Launcher(const BuildSettings& settings, AppState& state, ProgramExit& 
     });
     // The catalogue feed is fetched once the window is up: never a wait at
     // start-up, whatever the network does.
-    m_feed = std::make_unique<CatalogueFeedLoader>(settings, *m_main, services.downloads,
+    m_feed = std::make_unique<CatalogueFeedLoader>(settings, *m_main, &services.downloads,
                                                    services.feedCacheFolder);
     connect(m_main.get(), &FramelessWindow::firstPainted, this, [this] {
         if (std::exchange(m_musicCheckAfterPaint, false))
@@ -130,13 +131,11 @@ void Launcher::openCloseConfirm()
     auto* confirm = new CloseConfirmWindow;
     confirm->centreOnScreen();
     confirm->move(m_main->x() + m_main->width() - 600, confirm->y());
-    if (m_services.downloads)
-        confirm->setRunningDownloads(m_services.downloads->runningCount());
+    confirm->setRunningDownloads(m_services.downloads.runningCount());
     connect(confirm, &CloseConfirmWindow::confirmed, this, [this] {
         // Running downloads are cancelled and their partial files removed
         // first; the exit routines then run as ever.
-        if (m_services.downloads)
-            m_services.downloads->cancelAll();
+        m_services.downloads.cancelAll();
         m_exit.endProgram();
     });
     connect(confirm, &QObject::destroyed, this, [this] {

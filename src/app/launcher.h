@@ -32,9 +32,9 @@ struct PlatformServices
     SoundPlayer& sound;
     Clipboard& clipboard;
     ScriptRunner& scripts;
-    QString musicConfigPath; // "Music configuration.ini"
-    Downloads* downloads = nullptr; // the catalogue's transfers, when there are any
-    QString feedCacheFolder = {};   // the last good catalogue feed; empty: none kept
+    Downloads& downloads;          // the catalogue's transfers
+    QString musicConfigPath;       // "Music configuration.ini"
+    QString feedCacheFolder = {};  // the last good catalogue feed; empty: none kept
 };
 
 // Who opens whom: the windows of the program and the few rules that tie

@@ -51,29 +51,6 @@ QStringList BrowserEngineLoader::candidates() const
     };
 }
 
-bool BrowserEngineLoader::loadStep()
-{
-    if (m_tried)
-        return true;
-    if (!m_graphicsReady) {
-        m_graphicsReady = true;
-        prepareSharedGraphicsContext();
-        return false;
-    }
-    if (!m_preloaded) {
-        // The library alone; load() finds it loaded.
-        for (const QString& path : candidates()) {
-            if (QFileInfo::exists(path)) {
-                m_preloaded = std::make_unique<QPluginLoader>(path);
-                m_preloaded->load();
-                return false;
-            }
-        }
-    }
-    load();
-    return true;
-}
-
 BrowserEngine* BrowserEngineLoader::load()
 {
     if (m_tried)
@@ -90,8 +67,6 @@ BrowserEngine* BrowserEngineLoader::load()
         QObject* instance = m_plugin->instance();
         if (auto* e = qobject_cast<BrowserEngine*>(instance)) {
             m_engine = e;
-            if (m_downloads)
-                m_engine->setDownloadHandler(m_downloads);
             return m_engine;
         }
         m_error = m_plugin->errorString();
@@ -102,13 +77,6 @@ BrowserEngine* BrowserEngineLoader::load()
     return nullptr;
 }
 
-void BrowserEngineLoader::setDownloadHandler(DownloadHandler handler)
-{
-    m_downloads = std::move(handler);
-    if (m_engine)
-        m_engine->setDownloadHandler(m_downloads);
-}
-
 BrowserBox::BrowserBox(BrowserEngineLoader& loader, QWidget* parent)
     : QWidget(parent)
     , m_loader(loader)
@@ -117,11 +85,11 @@ BrowserBox::BrowserBox(BrowserEngineLoader& loader, QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-bool BrowserBox::ensureView(bool quiet)
+bool BrowserBox::ensureView()
 {
     if (m_view)
         return true;
-    BrowserEngine* engine = quiet ? m_loader.load() : m_loader.engine();
+    BrowserEngine* engine = m_loader.engine();
     if (!engine)
         return false;
     // The view is a top-level of its own that is never shown, owned by this
@@ -154,31 +122,10 @@ void BrowserBox::setUrl(const QUrl& url)
 {
     m_address = url.toString();
     Q_EMIT navigated(url);
-    m_loader.noteNavigation(url);
     if (!ensureView())
         return; // no engine: the navigation is lost, as any failed load is
     BrowserEngine* engine = m_loader.engine();
     engine->navigate(m_view, url);
-}
-
-void BrowserBox::prepare()
-{
-    while (!prepareStep()) {
-    }
-}
-
-bool BrowserBox::prepareStep()
-{
-    if (m_view)
-        return true;
-    if (!m_loader.loadStep())
-        return false;
-    if (!ensureView(true))
-        return true; // no engine: told when an address needs it
-    // A blank page brings up the page's own processes now; an address
-    // written later replaces it like any other.
-    m_loader.engine()->navigate(m_view, QUrl(QStringLiteral("about:blank")));
-    return true;
 }
 
 void BrowserBox::runJavaScript(const QString& script, std::function<void(const QVariant&)> result)

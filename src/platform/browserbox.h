@@ -23,27 +23,8 @@ public:
     ~BrowserEngineLoader();
     // Loads the module on first use; a failure is logged and told (once).
     BrowserEngine* engine();
-    // As engine(), but a failure is only logged here and told at the next
-    // engine() call: for loading ahead of need, when nobody asked for a page.
-    BrowserEngine* load();
-    // Does the next part of load() (graphics driver, library, engine start)
-    // and returns; true once nothing is left. Lets a caller spread the
-    // loading over several turns of the event loop.
-    bool loadStep();
     bool isLoaded() const { return m_engine != nullptr; }
-    // Where offered downloads go; applied when the engine loads.
-    void setDownloadHandler(DownloadHandler handler);
     QString errorString() const { return m_error; }
-    // Told of every address a browser box is sent to, before the engine has it.
-    void setNavigationObserver(std::function<void(const QUrl&)> observer)
-    {
-        m_navigations = std::move(observer);
-    }
-    void noteNavigation(const QUrl& url)
-    {
-        if (m_navigations)
-            m_navigations(url);
-    }
     // Told once, with the reason, when the module cannot be loaded; the
     // failure is logged too.
     void setUnavailableNotice(std::function<void(const QString& why)> notice)
@@ -52,15 +33,12 @@ public:
     }
 
 private:
+    BrowserEngine* load();
     QStringList candidates() const;
 
     std::unique_ptr<QPluginLoader> m_plugin;
-    std::unique_ptr<QPluginLoader> m_preloaded;
-    bool m_graphicsReady = false;
     BrowserEngine* m_engine = nullptr;
-    DownloadHandler m_downloads;
     std::function<void(const QString&)> m_notice;
-    std::function<void(const QUrl&)> m_navigations;
     QStringList m_candidates;
     bool m_tried = false;
     bool m_told = false;
@@ -87,14 +65,6 @@ public:
     QWidget* view() const { return m_view; }
     // Pages of this box may play media without a user gesture (the music box).
     void setAutoplay(bool on) { m_autoplay = on; }
-    // Starts the engine and this box's page ahead of its first address, so
-    // that the first address is answered as fast as later ones. Sends no
-    // address of its own (the page stays blank) and does nothing once the
-    // page exists.
-    void prepare();
-    // One part of prepare() per call, for one turn of the event loop each;
-    // true once the page exists (or the engine cannot be had).
-    bool prepareStep();
     // Runs script in the current page; result gets nothing when there is no page.
     void runJavaScript(const QString& script, std::function<void(const QVariant&)> result);
 
@@ -104,7 +74,7 @@ Q_SIGNALS:
     void navigated(const QUrl& url);
 
 private:
-    bool ensureView(bool quiet = false);
+    bool ensureView();
 
     BrowserEngineLoader& m_loader;
     QPointer<QWidget> m_view;

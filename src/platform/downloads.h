@@ -1,17 +1,19 @@
 #pragma once
 
-#include "browserengine.h"
+#include "downloadrequest.h"
 
 #include <QByteArray>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QHash>
-#include <QUrl>
 #include <QPointer>
+#include <QUrl>
+#include <QWidget>
 
 #include <memory>
 
 class QLabel;
+class QNetworkAccessManager;
 class QProgressBar;
 class QPushButton;
 class Shell;
@@ -32,9 +34,8 @@ public:
 };
 
 // One download after the user chose where to save it: name, bytes, speed,
-// a bar, cancel; on success a way to open its folder; on failure why.
-// The file is written under a temporary name of our own and renamed only when
-// complete, so a broken transfer never leaves a half file under the chosen name.
+// a bar, cancel; on success a way to open its folder; on failure why. It
+// owns its request.
 class DownloadDialog final : public QDialog
 {
     Q_OBJECT
@@ -48,39 +49,24 @@ public:
         Failed,
     };
 
-    // The engine writes into partPath, a temporary name of our own beside
-    // the target; it takes the target's name only once complete.
-    DownloadDialog(std::shared_ptr<DownloadRequest> request, const QString& targetPath,
-                   const QString& partPath, Shell& shell, QWidget* parent = nullptr);
+    // request has been accepted into targetPath (or has failed to start).
+    DownloadDialog(DownloadRequest* request, const QString& targetPath, Shell& shell,
+                   QWidget* parent = nullptr);
     // A dialog for a download that could not even start.
     DownloadDialog(const QString& targetPath, const QString& failure, Shell& shell,
                    QWidget* parent = nullptr);
     ~DownloadDialog() override;
 
     Outcome outcome() const { return m_outcome; }
+    // The address pressed.
     QUrl url() const;
-    // Continues with the engine's fresh start of the same download.
-    void adopt(std::shared_ptr<DownloadRequest> request);
     QString targetPath() const { return m_target; }
     QString statusText() const;
     QString bytesText() const;
-    QString partPath() const { return m_part; }
-    // Whether the engine is still transferring (not stopped, done or gone):
-    // a new offer of the same address is then a second press, not a restart.
-    bool isTransferActive() const;
-    // Stops a running transfer as the user's 取消 does, partial files removed.
+    DownloadRequest* request() const { return m_request; }
+    // Stops a running transfer as the user's 取消 does, its partial file removed.
     void cancelTransfer();
-    // Whether our temporary file, or the engine's beside it, is still there;
-    // and their removal.
-    bool hasPartial() const;
-    void removePartial() const;
-    // A temporary name in folder that is no one's file: hidden, random, short.
-    static QString freshPartPath(const QString& folder);
-
-    // The file must have this SHA-256 (hexadecimal) and, when size >= 0,
-    // this size: checked once complete, kept only when both match.
-    void setExpectedDigest(const QByteArray& sha256Hex, qint64 size);
-    bool isVerified() const { return m_verified; }
+    bool isVerified() const { return m_request && m_request->isVerified(); }
 
 Q_SIGNALS:
     void finished(DownloadDialog::Outcome outcome);
@@ -89,14 +75,11 @@ private:
     void build();
     void refresh();
     void finish(Outcome outcome, const QString& message);
-    void keepCompleteFile(bool verified);
-    void onDigest(const QByteArray& sha256Hex, qint64 size);
     void onCancelClicked();
     void onOpenFolderClicked();
 
-    std::shared_ptr<DownloadRequest> m_request;
+    QPointer<DownloadRequest> m_request;
     QString m_target;
-    QString m_part;
     Shell& m_shell;
     Outcome m_outcome = Outcome::Running;
     QElapsedTimer m_clock;
@@ -104,10 +87,6 @@ private:
     qint64 m_lastMs = 0;
     double m_speed = 0;
     bool m_speedKnown = false; // measured over half a second at least
-    QByteArray m_expectedDigest;
-    qint64 m_expectedSize = -1;
-    bool m_checking = false;
-    bool m_verified = false;
     QLabel* m_name = nullptr;
     QLabel* m_bytes = nullptr;
     QLabel* m_status = nullptr;
@@ -117,58 +96,76 @@ private:
     QPushButton* m_close = nullptr;
 };
 
-// Receives the engine's download offers: asks where to save, then shows
-// the transfer in a DownloadDialog.
+// The catalogue's downloads: each press of an entry is fetched by our own
+// HTTP client; a file is offered in the save dialogue and followed in a
+// DownloadDialog, a web page opens in the default browser.
 class Downloads final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Downloads)
 public:
     Downloads(SaveFileDialog& dialogs, Shell& shell, QObject* parent = nullptr);
-    void onDownloadRequested(std::shared_ptr<DownloadRequest> request);
-    DownloadHandler handler();
+    ~Downloads() override;
 
-    // A browser box was sent to url (a press): the next offer of that address
-    // is the user's, not the engine's restart of a broken transfer.
-    void notePress(const QUrl& url);
+    // A press: the address written to the download box. A press of an
+    // address whose file is still coming brings its dialogue to the front
+    // instead; one whose answer is still awaited does nothing more.
+    void fetch(const QUrl& address);
 
-    // Files of these addresses must have the given SHA-256 and size (-1:
-    // any); replaces the earlier list. An offer is checked against its own
-    // address, or else against the address last pressed (a redirect).
-    struct Expected
-    {
-        QByteArray sha256Hex;
-        qint64 size = -1;
-    };
-    void setExpectedDigests(const QHash<QByteArray, Expected>& byEncodedUrl)
+    // Files of these addresses (keyed by their encoded form) must have the
+    // given SHA-256 and size; replaces the earlier list. Each press takes
+    // its own address's entry, kept for that transfer whatever comes after.
+    void setExpectedDigests(const QHash<QByteArray, ExpectedFile>& byEncodedUrl)
     {
         m_expected = byEncodedUrl;
     }
 
-    // The folder offered in the save dialogue; by default the engine's.
-    void setDownloadFolder(const QString& folder) { m_folder = folder; }
+    // Where the save dialogue opens: the folder the user chose last in this
+    // run, else the user's download folder (made if missing), else home.
+    QString saveFolder() const;
     // Transfers still running.
     int runningCount() const;
-    // Cancels every running transfer and removes its partial files, waiting
-    // (at most a few seconds) for the engine to let go of them.
+    // Cancels every running transfer and removes its partial file.
     void cancelAll();
 
 Q_SIGNALS:
     void offered(const QString& suggestedPath);
     void dialogOpened(DownloadDialog* dialog);
+    // A press whose answer was a web page, opened in the default browser.
+    void pageOpened(const QUrl& address);
+    // A press that came to nothing before any answer (no server, an error, a
+    // refused redirect).
+    void unanswered(const QUrl& address, const QString& why);
 
 private:
+    void onOffered(DownloadRequest* request);
+
     SaveFileDialog& m_dialogs;
     Shell& m_shell;
+    std::unique_ptr<QNetworkAccessManager> m_network;
     QList<QPointer<DownloadDialog>> m_running;
-    QString m_folder;
-    // Addresses pressed and not yet offered, with when (ms of m_clock).
-    // Keyed by the encoded form, the same however the address was written.
-    QHash<QByteArray, qint64> m_pressed;
-    QHash<QByteArray, Expected> m_expected;
-    QByteArray m_lastPressed;
-    QElapsedTimer m_clock;
+    QList<QPointer<DownloadRequest>> m_awaiting; // no answer yet, or being asked about
+    QHash<QByteArray, ExpectedFile> m_expected;
+    QString m_lastFolder;
 };
 
-// Sizes as people read them: "512 KB", "3.4 MB".
-QString formatBytes(qint64 bytes);
+// 超文本浏览框1: the hidden box catalogue downloads are written to. Writing
+// its address hands it to Downloads; it shows nothing.
+class DownloadBox final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DownloadBox)
+public:
+    DownloadBox(Downloads& downloads, QWidget* parent = nullptr);
+    // Addresses may hold blanks and Chinese characters as they stand.
+    void setAddress(const QString& address);
+    void setUrl(const QUrl& url);
+    QString address() const { return m_address; }
+
+Q_SIGNALS:
+    void navigated(const QUrl& url);
+
+private:
+    Downloads& m_downloads;
+    QString m_address;
+};

@@ -99,3 +99,193 @@ std::string SafeDownloadName(std::string_view suggested, std::string_view addres
         return name;
     return "download";
 }
+
+bool IsValidUtf8(std::string_view bytes)
+{
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        std::size_t n = 0;
+        unsigned long cp = 0;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        if (b >= 0xC2 && b <= 0xDF) {
+            n = 1;
+            cp = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            n = 2;
+            cp = b & 0x0F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            n = 3;
+            cp = b & 0x07;
+        } else {
+            return false;
+        }
+        for (std::size_t k = 1; k <= n; ++k) {
+            if (i + k >= bytes.size())
+                return false;
+            const auto c = static_cast<unsigned char>(bytes[i + k]);
+            if ((c & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        if ((n == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)))
+            || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+namespace {
+
+std::string latin1ToUtf8(std::string_view bytes)
+{
+    std::string out;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out += c;
+        } else {
+            out += char(0xC0 | (b >> 6));
+            out += char(0x80 | (b & 0x3F));
+        }
+    }
+    return out;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// %XX escapes decoded; a "%" not followed by two hex digits stays.
+std::string percentDecoded(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            const int hi = hexValue(text[i + 1]);
+            const int lo = hexValue(text[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out += char(hi * 16 + lo);
+                i += 2;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x))
+                   == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string_view trimmedView(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// RFC 5987: charset'language'percent-encoded bytes.
+std::string extendedValue(std::string_view value)
+{
+    const std::size_t q1 = value.find('\'');
+    const std::size_t q2 = q1 == std::string_view::npos ? q1 : value.find('\'', q1 + 1);
+    if (q2 == std::string_view::npos)
+        return {};
+    const std::string_view charset = value.substr(0, q1);
+    const std::string bytes = percentDecoded(value.substr(q2 + 1));
+    if (equalsNoCase(charset, "UTF-8"))
+        return IsValidUtf8(bytes) ? bytes : std::string();
+    if (equalsNoCase(charset, "ISO-8859-1"))
+        return latin1ToUtf8(bytes);
+    return {}; // a character set we do not read: the plain name, if any, serves
+}
+
+std::string plainValue(std::string_view value)
+{
+    std::string bytes(value);
+    if (bytes.find('%') != std::string::npos) {
+        const std::string decoded = percentDecoded(bytes);
+        const bool wide = std::any_of(decoded.begin(), decoded.end(),
+                                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        if (wide && IsValidUtf8(decoded))
+            return decoded;
+    }
+    return IsValidUtf8(bytes) ? bytes : latin1ToUtf8(bytes);
+}
+
+} // namespace
+
+ContentDisposition ParseContentDisposition(std::string_view header)
+{
+    ContentDisposition out;
+    std::string plain;
+    std::string extended;
+    bool first = true;
+    std::size_t i = 0;
+    while (i <= header.size()) {
+        // One ";"-separated part; quoted strings may hold ";" and "\"".
+        std::string name;
+        std::string value;
+        bool inName = true;
+        bool quoted = false;
+        bool wasQuoted = false;
+        for (; i < header.size(); ++i) {
+            const char c = header[i];
+            if (quoted) {
+                if (c == '\\' && i + 1 < header.size())
+                    value += header[++i];
+                else if (c == '"')
+                    quoted = false;
+                else
+                    value += c;
+                continue;
+            }
+            if (c == ';')
+                break;
+            if (inName && c == '=' && !first) {
+                inName = false;
+                continue;
+            }
+            if (!inName && c == '"' && trimmedView(value).empty()) {
+                value.clear();
+                quoted = wasQuoted = true;
+                continue;
+            }
+            (inName ? name : value) += c;
+        }
+        ++i;
+        const std::string_view key = trimmedView(name);
+        if (first) {
+            out.attachment = equalsNoCase(key, "attachment");
+            first = false;
+            continue;
+        }
+        const std::string v = wasQuoted ? value : std::string(trimmedView(value));
+        if (equalsNoCase(key, "filename*"))
+            extended = extendedValue(v);
+        else if (equalsNoCase(key, "filename"))
+            plain = plainValue(v);
+    }
+    out.fileName = !extended.empty() ? extended : plain;
+    return out;
+}

@@ -2,6 +2,7 @@
 
 #include "browserbox.h"
 #include "controls.h"
+#include "downloads.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -38,7 +39,8 @@ QWidget* resolveParent(QWidget* window, const Controls& built, const char* paren
     return pages ? pages->page(spec.mid(slash + 1).toInt()) : nullptr;
 }
 
-QWidget* create(const ControlSpec& s, QWidget* parent, BrowserEngineLoader* browser)
+QWidget* create(const ControlSpec& s, QWidget* parent, BrowserEngineLoader* browser,
+                Downloads* downloads)
 {
     const QString text = s.text ? QString::fromUtf8(s.text) : QString();
     const QColor textColour = s.textColour ? QColor::fromRgb(s.textColour) : QColor(Qt::black);
@@ -110,6 +112,9 @@ QWidget* create(const ControlSpec& s, QWidget* parent, BrowserEngineLoader* brow
     case ControlKind::BrowserBox:
         Q_ASSERT(browser);
         return new BrowserBox(*browser, parent);
+    case ControlKind::DownloadBox:
+        Q_ASSERT(downloads);
+        return new DownloadBox(*downloads, parent);
     }
     return nullptr;
 }
@@ -117,11 +122,11 @@ QWidget* create(const ControlSpec& s, QWidget* parent, BrowserEngineLoader* brow
 } // namespace
 
 void buildControls(QWidget* window, std::span<const ControlSpec> specs, Controls& out,
-                   BrowserEngineLoader* browser)
+                   BrowserEngineLoader* browser, Downloads* downloads)
 {
     for (const ControlSpec& s : specs) {
         QWidget* parent = resolveParent(window, out, s.parent);
-        QWidget* w = create(s, parent, browser);
+        QWidget* w = create(s, parent, browser, downloads);
         const QString name = QString::fromUtf8(s.name);
         w->setObjectName(name);
         w->setGeometry(s.x, s.y, s.w, s.h);

@@ -11,6 +11,7 @@
 #include <span>
 
 class BrowserEngineLoader;
+class Downloads;
 
 enum class ControlKind
 {
@@ -26,6 +27,7 @@ enum class ControlKind
     MultiLineEditBox,
     ProgressBar,
     BrowserBox,
+    DownloadBox, // the hidden box that catalogue downloads are written to
 };
 
 struct FontSpec
@@ -74,8 +76,9 @@ private:
 };
 
 // Creates the controls of a table inside window. Browser boxes need the
-// engine loader; a table without them may pass null.
+// engine loader, download boxes the downloads; a table without them may
+// pass null.
 void buildControls(QWidget* window, std::span<const ControlSpec> specs, Controls& out,
-                   BrowserEngineLoader* browser = nullptr);
+                   BrowserEngineLoader* browser = nullptr, Downloads* downloads = nullptr);
 
 QFont fontFor(const FontSpec& spec, const QFont& base);

@@ -7,12 +7,10 @@
 #include "catalogue/packageicons.h"
 #include "platform/browserbox.h"
 #include "platform/controls.h"
+#include "platform/downloads.h"
 #include "platform/shell.h"
 
 #include <QAbstractButton>
-#include <QCursor>
-#include <QEnterEvent>
-#include <QEvent>
 #include <QPushButton>
 
 #include <string>
@@ -69,7 +67,7 @@ const ControlSpec kBodyRows[] = {
      .w = 176, .h = 26, .text = " 让心情不在Zelta，为软件而生！", .font = YaHei,
      .fill = White, .textColour = Green, .hover = qRgb(240, 250, 243),
      .pressed = qRgb(220, 244, 228)},
-    {.name = "超文本浏览框1", .kind = ControlKind::BrowserBox, .parent = "选择夹1/1", .x = 963,
+    {.name = "超文本浏览框1", .kind = ControlKind::DownloadBox, .parent = "选择夹1/1", .x = 963,
      .y = 300, .w = 80, .h = 72},
 };
 
@@ -92,7 +90,7 @@ std::vector<ControlSpec> layoutTable()
 } // namespace
 
 MainWindow::MainWindow(const BuildSettings& settings, Shell& shell, BrowserEngineLoader& browser,
-                       QWidget* parent)
+                       Downloads& downloads, QWidget* parent)
     : FramelessWindow(parent)
     , m_settings(settings)
     , m_shell(shell)
@@ -106,12 +104,12 @@ MainWindow::MainWindow(const BuildSettings& settings, Shell& shell, BrowserEngin
     const auto pagesRow = std::find_if(rows.begin(), rows.end(), [](const ControlSpec& s) {
         return s.kind == ControlKind::PageContainer;
     });
-    buildControls(this, std::span(rows.begin(), pagesRow + 1), m_controls, &browser);
+    buildControls(this, std::span(rows.begin(), pagesRow + 1), m_controls, &browser, &downloads);
     auto* pages = m_controls.get<PageContainer>(QStringLiteral("选择夹1"));
     for (const CategoryLink& link : CategoryLinks)
         pages->addPage(QString::fromUtf8(link.pageCaption));
     buildCatalogue(pages);
-    buildControls(this, std::span(pagesRow + 1, rows.end()), m_controls, &browser);
+    buildControls(this, std::span(pagesRow + 1, rows.end()), m_controls, &browser, &downloads);
 
     for (std::size_t p = 0; p < CategoryLinks.size(); ++p)
         m_categories.links[p] =
@@ -133,19 +131,6 @@ MainWindow::MainWindow(const BuildSettings& settings, Shell& shell, BrowserEngin
     // 关闭1 ("□") has no handler: the window is never maximised.
     connect(this, &FramelessWindow::positionChanged, this, &MainWindow::onPositionChanged);
 
-    // The engine takes about half a second to start (graphics driver, its
-    // library, its processes). Started when the user heads for a download,
-    // the press finds it running; started at start-up it would cost every
-    // user its memory, and before the first paint it would delay the window.
-    m_warmUp.setSingleShot(true);
-    // In parts, one per turn of the event loop, so that the window keeps
-    // answering while the engine starts.
-    connect(&m_warmUp, &QTimer::timeout, this, [this] {
-        if (!downloadBox()->prepareStep())
-            m_warmUp.start(0);
-    });
-    m_categories.pages->installEventFilter(this);
-
     onCreated();
 }
 
@@ -163,8 +148,6 @@ void MainWindow::buildCatalogue(PageContainer* pages)
         button->setPictureProvider([&entry, size = icon.w] { return PackageIcon(entry, size); });
         connect(button, &QAbstractButton::clicked, this,
                 [this, name = button->objectName()] { onCatalogueButtonClicked(name); });
-        if (entry.action == CatalogueAction::NavigateDownload)
-            button->installEventFilter(this);
 
         if (const CatalogueRect cap = CatalogueCaptionRect(entry); cap.w > 0) {
             auto* label = new Label(page);
@@ -215,8 +198,6 @@ void MainWindow::applyCatalogueFeed(const CatalogueFeed& feed)
         const auto it = m_fed.find(button);
         const CatalogueEntry& look = it != m_fed.end() ? it->second.look : *slot;
         icon->setPictureProvider([&look, size = icon->width()] { return PackageIcon(look, size); });
-        if (it != m_fed.end())
-            icon->installEventFilter(this); // a download now: watched for the warm-up
         if (auto l = m_captionLabels.find(button); l != m_captionLabels.end())
             l->second->setText(it != m_fed.end() ? QString::fromStdString(it->second.feed.caption)
                                                  : QString::fromStdString(slot->caption));
@@ -258,58 +239,16 @@ void MainWindow::onCatalogueButtonClicked(const QString& button)
     }
 }
 
-bool MainWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    // Watched: the catalogue pages, and the download icons on them.
-    const bool pages = watched == m_categories.pages;
-    switch (event->type()) {
-    case QEvent::Enter:
-        // The pointer came into the catalogue: the user is choosing. A
-        // window that opens under a still pointer gets an Enter too; that
-        // one is no choice.
-        if (static_cast<QEnterEvent*>(event)->globalPosition().toPoint() == m_pointerAtShow)
-            break;
-        m_pointerAtShow = QPoint(-1, -1); // moved since: every Enter counts
-        if (!downloadBox()->view() && !m_warmUp.isActive())
-            m_warmUp.start(ENGINE_WARM_UP_DWELL_MS);
-        break;
-    case QEvent::Leave:
-        // Left before the rest was over: a pointer passing by. Once
-        // started, the engine's start is seen through.
-        if (pages && m_warmUp.interval() != 0)
-            m_warmUp.stop();
-        break;
-    case QEvent::MouseButtonPress:
-        if (pages)
-            break;
-        // No rest before the press (a quick user): start now, before the
-        // release asks for the address.
-        m_warmUp.stop();
-        downloadBox()->prepare();
-        break;
-    default:
-        break;
-    }
-    return FramelessWindow::eventFilter(watched, event);
-}
-
-void MainWindow::showEvent(QShowEvent* e)
-{
-    if (m_pointerAtShow == QPoint())
-        m_pointerAtShow = QCursor::pos();
-    FramelessWindow::showEvent(e);
-}
-
 void MainWindow::NavigateDownload(const QString& address)
 {
-    // The engine of the hidden box recognises a file and offers it; the
-    // catalogue keeps no record of it.
+    // The hidden box fetches it and offers the file; the catalogue keeps no
+    // record of it.
     downloadBox()->setAddress(address);
 }
 
-BrowserBox* MainWindow::downloadBox() const
+DownloadBox* MainWindow::downloadBox() const
 {
-    return m_controls.get<BrowserBox>(QStringLiteral("超文本浏览框1"));
+    return m_controls.get<DownloadBox>(QStringLiteral("超文本浏览框1"));
 }
 
 BrowserBox* MainWindow::musicBox() const

@@ -11,9 +11,10 @@
 
 #include <map>
 #include <string>
-#include <QTimer>
 
 class BrowserBox;
+class DownloadBox;
+class Downloads;
 class Label;
 class PageContainer;
 class BrowserEngineLoader;
@@ -27,11 +28,11 @@ class MainWindow final : public FramelessWindow
     Q_DISABLE_COPY_MOVE(MainWindow)
 public:
     MainWindow(const BuildSettings& settings, Shell& shell, BrowserEngineLoader& browser,
-               QWidget* parent = nullptr);
+               Downloads& downloads, QWidget* parent = nullptr);
 
     const Controls& controls() const { return m_controls; }
     const CategoryControls& categories() const { return m_categories; }
-    BrowserBox* downloadBox() const;   // 超文本浏览框1
+    DownloadBox* downloadBox() const;  // 超文本浏览框1
     BrowserBox* musicBox() const;      // 背景音乐
 
     // The drop-down menu that 菜单 shows and that follows this window.
@@ -47,16 +48,6 @@ public:
     void applyCatalogueFeed(const CatalogueFeed& feed);
     // The feed entry now in a slot, or null.
     const FeedEntry* feedEntry(const QString& button) const;
-
-    // How long the pointer stays in the catalogue before the download box's
-    // engine is started: long enough that a pointer cutting across the
-    // catalogue starts nothing, short against the time a person takes to
-    // reach an icon and decide on the click.
-    static constexpr int ENGINE_WARM_UP_DWELL_MS = 100;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* e) override;
 
 Q_SIGNALS:
     // 关闭 was pressed: the close confirmation takes over.
@@ -81,7 +72,6 @@ private:
     Controls m_controls;
     CategoryControls m_categories;
     QPointer<QWidget> m_menuWindow;
-    QTimer m_warmUp;
     // Slots filled by the feed: the entry, and what draws its icon.
     struct FedSlot
     {
@@ -90,5 +80,4 @@ private:
     };
     std::map<std::string, FedSlot> m_fed;
     std::map<std::string, Label*> m_captionLabels; // by button
-    QPoint m_pointerAtShow; // where the pointer was when first shown
 };

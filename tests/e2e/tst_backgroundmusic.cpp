@@ -1,6 +1,7 @@
 // Background music end to end: the real engine plays the demo music site's
 // song page in the hidden box 背景音乐.
 
+#include "answeringsavedialog.h"
 #include "app/launcher.h"
 #include "demoserver.h"
 #include "music/music.h"
@@ -46,6 +47,8 @@ class TestBackgroundMusic final : public QObject
     RecordingSound m_sound;
     RecordingClipboard m_clipboard;
     RecordingScripts m_scripts;
+    AnsweringSaveDialog m_saveDialog;
+    Downloads m_downloads{m_saveDialog, m_shell};
     QTemporaryDir m_dir;
 
     bool playing(BrowserBox* box)
@@ -80,7 +83,7 @@ private Q_SLOTS:
         AppState state(m_settings);
         ProgramExit exit(&noEnd);
         Launcher launcher(m_settings, state, exit,
-                          {m_shell, m_browser, m_sound, m_clipboard, m_scripts, config});
+                          {m_shell, m_browser, m_sound, m_clipboard, m_scripts, m_downloads, config});
         BrowserBox* box = launcher.mainWindow().musicBox();
         QSignalSpy navigations(box, &BrowserBox::navigated);
         // The engine's start must not hold up the window's first paint.
@@ -128,7 +131,7 @@ private Q_SLOTS:
         AppState state(m_settings);
         ProgramExit exit(&noEnd);
         Launcher launcher(m_settings, state, exit,
-                          {m_shell, m_browser, m_sound, m_clipboard, m_scripts,
+                          {m_shell, m_browser, m_sound, m_clipboard, m_scripts, m_downloads,
                            empty.filePath(u"Music configuration.ini"_s)});
         QSignalSpy navigations(launcher.mainWindow().musicBox(), &BrowserBox::navigated);
         launcher.start();

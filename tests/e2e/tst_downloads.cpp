@@ -1,5 +1,8 @@
-// Catalogue downloads end to end: the real browser engine in the hidden box,
-// the loopback file server, the save dialogue answered through its seam.
+// Catalogue downloads end to end: the hidden download box, our own HTTP
+// client, loopback file servers (the demo services and a scripted one that
+// redirects, cuts and lies), the save dialogue answered through its seam.
+// Each test gives the program a home of its own; the program finds its
+// download folder there as it does on a user's desktop.
 
 #include "answeringsavedialog.h"
 #include "app/cataloguefeedloader.h"
@@ -7,15 +10,17 @@
 #include "catalogue/cataloguefeed.h"
 #include "demoserver.h"
 #include "desktop.h"
+#include "downloadserver.h"
 #include "platform/browserbox.h"
 #include "platform/controls.h"
+#include "platform/downloads.h"
 #include "recordingshell.h"
 #include "testmain.h"
 #include "testsettings.h"
 #include "update/updatelogic.h"
 #include "windows/mainwindow.h"
 
-#include <QCursor>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -44,6 +49,15 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+std::string feedSlot(const char* slot, const char* caption, const QString& address,
+                     const QByteArray& body, qint64 size)
+{
+    return std::string("[") + slot + "]\ncaption = " + caption
+        + "\naddress = " + address.toStdString() + "\nsha256 = "
+        + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex().toStdString()
+        + "\nsize = " + std::to_string(size) + "\n";
+}
+
 } // namespace
 
 class TestDownloads final : public QObject
@@ -54,18 +68,19 @@ class TestDownloads final : public QObject
     DemoServer m_broken;
     RecordingShell m_shell;
     AnsweringSaveDialog m_saveDialog;
-    Downloads m_downloads{m_saveDialog, m_shell};
+    std::unique_ptr<Downloads> m_downloads;
     BrowserEngineLoader m_browser;
     BuildSettings m_settings;
     std::unique_ptr<MainWindow> m_window;
-    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<QTemporaryDir> m_home;
     QList<QPointer<DownloadDialog>> m_dialogs;
     std::string m_feedSeed = NewSigningSeed();
+    const QString m_script = QFINDTESTDATA("../support/download_server.py");
 
     void openWindow(const BuildSettings& settings)
     {
         m_settings = settings;
-        m_window = std::make_unique<MainWindow>(m_settings, m_shell, m_browser);
+        m_window = std::make_unique<MainWindow>(m_settings, m_shell, m_browser, *m_downloads);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
@@ -87,17 +102,20 @@ class TestDownloads final : public QObject
     // Presses the icon and returns the transfer dialogue it leads to.
     DownloadDialog* pressForDialog(const QString& button)
     {
-        QSignalSpy opened(&m_downloads, &Downloads::dialogOpened);
+        QSignalSpy opened(m_downloads.get(), &Downloads::dialogOpened);
         press(button);
         if (!QTest::qWaitFor([&] { return opened.count() >= 1; }, 60000))
             return nullptr;
         return opened.first().first().value<DownloadDialog*>();
     }
 
+    // The user's download folder as the desktop names it: ~/Downloads here.
+    QString downloadFolder() const { return QDir(m_home->path()).filePath(u"Downloads"_s); }
+
     // Everything in the download folder, hidden files included.
     QStringList folderEntries() const
     {
-        return QDir(m_folder->path())
+        return QDir(downloadFolder())
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 
@@ -112,7 +130,7 @@ class TestDownloads final : public QObject
             return nullptr;
         openWindow(pointedAt(slow.baseAddress()));
         showPage(2);
-        saveIntoFolder();
+        takeTheSuggestion();
         return pressForDialog(u"Office2019"_s);
     }
 
@@ -131,8 +149,8 @@ class TestDownloads final : public QObject
         return out;
     }
 
-    // A server of the feed alone (the files are on m_files), signed with
-    // m_feedSeed; settings that trust that key and fetch that feed.
+    // A server of the feed alone, signed with m_feedSeed; settings that trust
+    // that key and fetch that feed, the catalogue's files on files.
     std::unique_ptr<DemoServer> feedServer(const std::string& text, const std::string& signature)
     {
         auto server = std::make_unique<DemoServer>();
@@ -141,20 +159,35 @@ class TestDownloads final : public QObject
             return nullptr;
         return server;
     }
-    BuildSettings feedSettings(const DemoServer& server) const
+    BuildSettings feedSettings(const DemoServer& server, const std::string& files = {}) const
     {
-        BuildSettings s = pointedAt(m_files.baseAddress());
+        BuildSettings s = pointedAt(files.empty() ? m_files.baseAddress() : files);
         s.CatalogueFeedAddress = server.baseAddress() + "/catalogue/feed.ini";
         s.UpdatePublicKey = *PublicKeyOfSeed(m_feedSeed);
         return s;
     }
-
-    // Saves every offer into the test folder under its suggested name.
-    void saveIntoFolder()
+    // Serves a signed feed of text and puts it on the window's pages.
+    std::unique_ptr<DemoServer> applyFeed(const std::string& text, const std::string& files,
+                                          QTemporaryDir& cache,
+                                          std::unique_ptr<CatalogueFeedLoader>& loader)
     {
-        m_saveDialog.answer = [this](const QString& suggested) {
-            return QDir(m_folder->path()).filePath(QFileInfo(suggested).fileName());
-        };
+        auto server = feedServer(text, *SignUpdate(text, m_feedSeed));
+        if (!server)
+            return nullptr;
+        openWindow(feedSettings(*server, files));
+        loader = std::make_unique<CatalogueFeedLoader>(m_settings, *m_window, m_downloads.get(),
+                                                       cache.path());
+        QSignalSpy applied(loader.get(), &CatalogueFeedLoader::applied);
+        loader->start();
+        if (!QTest::qWaitFor([&] { return applied.count() == 1; }, 30000))
+            return nullptr;
+        return server;
+    }
+
+    // Takes the save dialogue's suggestion, as a hurried Enter does.
+    void takeTheSuggestion()
+    {
+        m_saveDialog.answer = [](const QString& suggested) { return suggested; };
     }
 
 private Q_SLOTS:
@@ -167,20 +200,23 @@ private Q_SLOTS:
         const std::string body = DemoPayload(office->path);
         m_broken.addTruncatedFile(office->path, body, body.size() / 3);
         QVERIFY(m_broken.start());
-        m_browser.setDownloadHandler(m_downloads.handler());
-        m_browser.setNavigationObserver([this](const QUrl& url) { m_downloads.notePress(url); });
-        connect(&m_downloads, &Downloads::dialogOpened, this,
-                [this](DownloadDialog* d) { m_dialogs.append(d); });
+        QVERIFY(!m_script.isEmpty());
     }
 
     void init()
     {
-        m_folder = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_folder->isValid());
-        // The folder offered in the save dialogue, as the engine's own would be.
-        m_downloads.setDownloadFolder(m_folder->path());
+        // A home of the test's own, with no download folder yet: the
+        // program finds (and makes) ~/Downloads there, as on a new desktop.
+        m_home = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_home->isValid());
+        qputenv("HOME", QFile::encodeName(m_home->path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home->path() + u"/.config"_s));
+        m_downloads = std::make_unique<Downloads>(m_saveDialog, m_shell);
+        connect(m_downloads.get(), &Downloads::dialogOpened, this,
+                [this](DownloadDialog* d) { m_dialogs.append(d); });
         m_saveDialog.suggested.clear();
         m_saveDialog.answer = nullptr;
+        m_shell.opened.clear();
         m_files.clearRequests();
     }
 
@@ -191,6 +227,7 @@ private Q_SLOTS:
                 d->close();
         m_dialogs.clear();
         m_window.reset();
+        m_downloads.reset();
     }
 
     void downloadsTheRightFile_data()
@@ -204,21 +241,22 @@ private Q_SLOTS:
         QTest::newRow("Office2016 from page 0 (its page hidden)") << 0 << u"Office2016"_s;
     }
 
+    // The suggestion taken as it stands lands in the user's download folder
+    // (made for the purpose), and the browser engine is never started.
     void downloadsTheRightFile()
     {
         QFETCH(int, page);
         QFETCH(QString, button);
         openWindow(pointedAt(m_files.baseAddress()));
         showPage(page);
-        saveIntoFolder();
+        takeTheSuggestion();
         DownloadDialog* dialog = pressForDialog(button);
         QVERIFY(dialog);
         const CatalogueEntry* e = FindCatalogueEntry(button.toStdString());
         const QString name = QString::fromStdString(CatalogueFileName(*e));
-        QCOMPARE(m_saveDialog.suggested.size(), 1);
-        QCOMPARE(QFileInfo(m_saveDialog.suggested[0]).fileName(), name);
+        QCOMPARE(m_saveDialog.suggested, QStringList{QDir(downloadFolder()).filePath(name)});
         QTRY_COMPARE_WITH_TIMEOUT(dialog->outcome(), DownloadDialog::Outcome::Completed, 60000);
-        const QString saved = QDir(m_folder->path()).filePath(name);
+        const QString saved = QDir(downloadFolder()).filePath(name);
         const std::string served = DemoPayload(e->path.substr(0, e->path.find('?')));
         QCOMPARE(readAll(saved), QByteArray::fromStdString(served));
         QCOMPARE(folderEntries(), QStringList{name}); // nothing else, no temporary left
@@ -232,60 +270,64 @@ private Q_SLOTS:
         QTest::mouseClick(openFolder, Qt::LeftButton);
         QCOMPARE(m_shell.folders.last(), QFileInfo(saved).absolutePath());
         QCOMPARE(m_window->categories().pages->currentIndex(), page);
+        QVERIFY(!m_browser.isLoaded());
     }
 
-    // The engine starts while the pointer rests in the catalogue, sends no
-    // address of its own, and the press that follows downloads as usual.
-    // A pointer that only crosses the catalogue, or one that the window
-    // opens under, starts nothing.
-    void restingInTheCatalogueStartsTheEngineAhead()
+    void theSaveDialogueOpensInTheUsersFolder_data()
     {
-        if (!desktop::hasWindowManager())
-            QSKIP("needs a window manager on the display");
-        // The window opens under a pointer that does not move: nothing starts.
-        const QPoint still(500, 450);
-        QVERIFY(desktop::moveTo(still));
-        m_settings = pointedAt(m_files.baseAddress());
-        m_window = std::make_unique<MainWindow>(m_settings, m_shell, m_browser);
-        QWidget* pages = m_window->categories().pages;
-        m_window->move(still - pages->mapTo(m_window.get(), pages->rect().center()));
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        showPage(1);
-        saveIntoFolder();
-        QTRY_VERIFY(pages->rect().contains(pages->mapFromGlobal(QCursor::pos())));
-        BrowserBox* box = m_window->downloadBox();
-        QTest::qWait(MainWindow::ENGINE_WARM_UP_DWELL_MS * 3);
-        QVERIFY(!box->view());
+        QTest::addColumn<QString>("userDirs"); // user-dirs.dirs; empty: none
+        QTest::addColumn<bool>("downloadsIsAFile");
+        QTest::addColumn<QString>("expected"); // relative to home
+        QTest::newRow("no folder yet: ~/Downloads is made") << QString() << false << u"Downloads"_s;
+        QTest::newRow("the desktop names its own")
+            << u"XDG_DOWNLOAD_DIR=\"$HOME/下载\"\n"_s << false << u"下载"_s;
+        QTest::newRow("~/Downloads cannot be made: home") << QString() << true << QString();
+    }
 
-        QSignalSpy navigations(box, &BrowserBox::navigated);
-        const QPoint outside = m_window->mapToGlobal(QPoint(-20, -20));
-        const QPoint inside = desktop::at(pages, pages->rect().center() + QPoint(7, 5));
-        QVERIFY(desktop::moveTo(outside));
-
-        // Across the catalogue and out again, 30 ms inside.
-        QVERIFY(desktop::xdotool({u"mousemove"_s, desktop::num(inside.x()),
-                                  desktop::num(inside.y()), u"sleep"_s, u"0.03"_s,
-                                  u"mousemove"_s, desktop::num(outside.x()),
-                                  desktop::num(outside.y())}));
-        QTest::qWait(MainWindow::ENGINE_WARM_UP_DWELL_MS * 3);
-        QVERIFY(!box->view());
-
-        QVERIFY(desktop::moveTo(inside));
-        QTRY_VERIFY_WITH_TIMEOUT(box->view() != nullptr, 30000);
-        QCOMPARE(navigations.count(), 0);
-        QTest::qWait(300);
-        QCOMPARE(m_saveDialog.suggested.size(), 0); // the blank page offers nothing
-
-        auto* ps = m_window->findChild<SuperButton*>(u"ps"_s);
-        QSignalSpy opened(&m_downloads, &Downloads::dialogOpened);
-        QVERIFY(desktop::click(desktop::at(ps, ps->rect().center())));
-        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 60000);
-        auto* dialog = opened.first().first().value<DownloadDialog*>();
+    void theSaveDialogueOpensInTheUsersFolder()
+    {
+        QFETCH(QString, userDirs);
+        QFETCH(bool, downloadsIsAFile);
+        QFETCH(QString, expected);
+        const QDir home(m_home->path());
+        if (!userDirs.isEmpty()) {
+            QVERIFY(home.mkpath(u".config"_s));
+            QFile dirs(home.filePath(u".config/user-dirs.dirs"_s));
+            QVERIFY(dirs.open(QIODevice::WriteOnly));
+            dirs.write(userDirs.toUtf8());
+        }
+        if (downloadsIsAFile) {
+            QFile blocker(home.filePath(u"Downloads"_s));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        openWindow(pointedAt(m_files.baseAddress()));
+        showPage(2);
+        takeTheSuggestion();
+        DownloadDialog* dialog = pressForDialog(u"Office2013"_s);
+        QVERIFY(dialog);
+        const QString folder = QDir::cleanPath(home.filePath(expected));
+        QCOMPARE(QFileInfo(m_saveDialog.suggested.value(0)).absolutePath(), folder);
         QTRY_COMPARE_WITH_TIMEOUT(dialog->outcome(), DownloadDialog::Outcome::Completed, 60000);
-        QCOMPARE(navigations.count(), 1);
-        const QString name = QString::fromStdString(CatalogueFileName(*FindCatalogueEntry("ps")));
-        QCOMPARE(folderEntries(), QStringList{name});
+        QVERIFY(QFileInfo(QDir(folder).filePath(u"Microsoft Office 2013.zip"_s)).isFile());
+    }
+
+    // The next question opens where the user saved the last file.
+    void theSaveDialogueRemembersTheFolderChosenLast()
+    {
+        openWindow(pointedAt(m_files.baseAddress()));
+        showPage(2);
+        const QString mine = QDir(m_home->path()).filePath(u"软件"_s);
+        QVERIFY(QDir().mkpath(mine));
+        m_saveDialog.answer = [&](const QString& suggested) {
+            return QDir(mine).filePath(QFileInfo(suggested).fileName());
+        };
+        DownloadDialog* first = pressForDialog(u"Office2010"_s);
+        QVERIFY(first);
+        QTRY_COMPARE_WITH_TIMEOUT(first->outcome(), DownloadDialog::Outcome::Completed, 60000);
+        takeTheSuggestion();
+        DownloadDialog* second = pressForDialog(u"Office2007"_s);
+        QVERIFY(second);
+        QCOMPARE(QFileInfo(m_saveDialog.suggested.value(1)).absolutePath(), mine);
     }
 
     // A signed feed fills exactly the slots it names; a file that matches
@@ -297,11 +339,11 @@ private Q_SLOTS:
         QVERIFY(server);
         openWindow(feedSettings(*server));
         showPage(2);
-        saveIntoFolder();
+        takeTheSuggestion();
         std::map<std::string, QString> expected = captions();
         QCOMPARE(expected.at("谷歌浏览器79"), u"待添加"_s);
         QTemporaryDir cache;
-        CatalogueFeedLoader loader(m_settings, *m_window, &m_downloads, cache.path());
+        CatalogueFeedLoader loader(m_settings, *m_window, m_downloads.get(), cache.path());
         QSignalSpy applied(&loader, &CatalogueFeedLoader::applied);
         loader.start();
         QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 1, 30000);
@@ -317,14 +359,14 @@ private Q_SLOTS:
         QVERIFY(good->isVerified());
         QVERIFY2(good->statusText().contains(u"已校验"_s), qPrintable(good->statusText()));
         const QString goodName = QFileInfo(QString::fromUtf8(DEMO_FEED_GOOD_PATH)).fileName();
-        QCOMPARE(readAll(QDir(m_folder->path()).filePath(goodName)),
+        QCOMPARE(readAll(QDir(downloadFolder()).filePath(goodName)),
                  QByteArray::fromStdString(DemoPayload(DEMO_FEED_GOOD_PATH)));
 
         DownloadDialog* altered = pressForDialog(u"谷歌浏览器80"_s);
         QVERIFY(altered);
         QTRY_COMPARE_WITH_TIMEOUT(altered->outcome(), DownloadDialog::Outcome::Failed, 60000);
         QVERIFY2(altered->statusText().contains(u"篡改"_s), qPrintable(altered->statusText()));
-        QTRY_COMPARE(folderEntries(), QStringList{goodName}); // the altered file is gone
+        QCOMPARE(folderEntries(), QStringList{goodName}); // the altered file is gone
 
         // An entry without a hash is kept as before, unmarked.
         DownloadDialog* plain = pressForDialog(u"Office2019"_s);
@@ -360,7 +402,7 @@ private Q_SLOTS:
         openWindow(feedSettings(*server));
         const auto before = captions();
         QTemporaryDir cache;
-        CatalogueFeedLoader loader(m_settings, *m_window, &m_downloads, cache.path());
+        CatalogueFeedLoader loader(m_settings, *m_window, m_downloads.get(), cache.path());
         QSignalSpy refused(&loader, &CatalogueFeedLoader::refused);
         QSignalSpy applied(&loader, &CatalogueFeedLoader::applied);
         loader.start();
@@ -380,7 +422,7 @@ private Q_SLOTS:
         QTemporaryDir cache;
         openWindow(feedSettings(*server));
         {
-            CatalogueFeedLoader first(m_settings, *m_window, &m_downloads, cache.path());
+            CatalogueFeedLoader first(m_settings, *m_window, m_downloads.get(), cache.path());
             QSignalSpy applied(&first, &CatalogueFeedLoader::applied);
             first.start();
             QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 1, 30000);
@@ -389,7 +431,7 @@ private Q_SLOTS:
         m_window.reset();
         openWindow(m_settings);
         QCOMPARE(captions().at("谷歌浏览器79"), u"待添加"_s);
-        CatalogueFeedLoader second(m_settings, *m_window, &m_downloads, cache.path());
+        CatalogueFeedLoader second(m_settings, *m_window, m_downloads.get(), cache.path());
         QSignalSpy applied(&second, &CatalogueFeedLoader::applied);
         QSignalSpy refused(&second, &CatalogueFeedLoader::refused);
         second.start();
@@ -406,6 +448,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected"); // the name it is saved under
         QTest::newRow("absolute path") << u"/tmp/kivo-x/evil.conf"_s << u"evil.conf"_s;
         QTest::newRow("../ chain") << u"../../../../tmp/x.txt"_s << u"x.txt"_s;
+        QTest::newRow("folders") << u"sub/dir/inner.txt"_s << u"inner.txt"_s;
         QTest::newRow("..") << u".."_s << u"Microsoft Office 2007.zip"_s;
         QTest::newRow("/") << u"/"_s << u"Microsoft Office 2007.zip"_s;
         QTest::newRow("backslashes") << u"..\\\\..\\\\Windows\\\\win.ini"_s << u"win.ini"_s;
@@ -421,6 +464,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, served);
         QFETCH(QString, expected);
+        QVERIFY(QDir().mkpath(u"/tmp/kivo-x"_s)); // the folder the server names exists
         const CatalogueEntry* e = FindCatalogueEntry("Office2007");
         const std::string body = DemoPayload(e->path);
         DemoServer hostile;
@@ -428,17 +472,305 @@ private Q_SLOTS:
         QVERIFY(hostile.start());
         openWindow(pointedAt(hostile.baseAddress()));
         showPage(2);
-        m_saveDialog.answer = [](const QString& suggested) { return suggested; };
+        takeTheSuggestion();
         DownloadDialog* dialog = pressForDialog(u"Office2007"_s);
         QVERIFY(dialog);
         QCOMPARE(m_saveDialog.suggested.size(), 1);
-        QCOMPARE(QFileInfo(m_saveDialog.suggested[0]).absolutePath(),
-                 QFileInfo(m_folder->path()).absoluteFilePath());
+        QCOMPARE(QFileInfo(m_saveDialog.suggested[0]).absolutePath(), downloadFolder());
         QTRY_COMPARE_WITH_TIMEOUT(dialog->outcome(), DownloadDialog::Outcome::Completed, 60000);
         QCOMPARE(folderEntries(), QStringList{expected});
-        QCOMPARE(readAll(QDir(m_folder->path()).filePath(expected)), QByteArray::fromStdString(body));
+        QCOMPARE(readAll(QDir(downloadFolder()).filePath(expected)), QByteArray::fromStdString(body));
         QVERIFY(!QFile::exists(u"/tmp/kivo-x/evil.conf"_s));
         QVERIFY(!QFile::exists(u"/tmp/x.txt"_s));
+        QDir(u"/tmp/kivo-x"_s).removeRecursively();
+    }
+
+    void aWebPageOpensInTheDefaultBrowser_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("attachment");
+        QTest::addColumn<bool>("page");
+        QTest::newRow("text/html") << u"text/html; charset=utf-8"_s << false << true;
+        QTest::newRow("application/xhtml+xml") << u"application/xhtml+xml"_s << false << true;
+        QTest::newRow("text/html, sent as an attachment") << u"text/html"_s << true << false;
+        QTest::newRow("text/plain") << u"text/plain"_s << false << false;
+    }
+
+    // A hidden page helps nobody: a page opens in the default browser, and
+    // any other answer is a file.
+    void aWebPageOpensInTheDefaultBrowser()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, attachment);
+        QFETCH(bool, page);
+        ScriptedDownloadServer server;
+        QStringList options{u"--type"_s, type};
+        if (attachment)
+            options << u"--name"_s << u"page.html"_s;
+        QVERIFY(server.start(m_script, 2000, options));
+        openWindow(pointedAt(server.base().toStdString()));
+        showPage(2);
+        takeTheSuggestion();
+        QSignalSpy opened(m_downloads.get(), &Downloads::pageOpened);
+        QSignalSpy offered(m_downloads.get(), &Downloads::offered);
+        press(u"Office2019"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.count() + offered.count(), 1, 30000);
+        if (page) {
+            const QUrl address(QString::fromStdString(
+                                   CatalogueAddress(*FindCatalogueEntry("Office2019"), m_settings)),
+                               QUrl::TolerantMode);
+            QCOMPARE(m_shell.opened, QStringList{QString::fromLatin1(address.toEncoded())});
+            QCOMPARE(offered.count(), 0);
+        } else {
+            QCOMPARE(m_shell.opened, QStringList());
+            QTRY_COMPARE(m_dialogs.size(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(m_dialogs[0]->outcome(), DownloadDialog::Outcome::Completed,
+                                      30000);
+        }
+        QTest::qWait(200);
+        QCOMPARE(folderEntries().size(), page ? 0 : 1);
+    }
+
+    void redirectsAreFollowedOnlyToTheWeb_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("ten hops") << QStringList{u"--redirects"_s, u"10"_s} << true;
+        QTest::newRow("eleven hops") << QStringList{u"--redirects"_s, u"11"_s} << false;
+        QTest::newRow("to a local file")
+            << QStringList{u"--redirect-to"_s, u"file:///etc/hostname"_s} << false;
+        QTest::newRow("to another scheme")
+            << QStringList{u"--redirect-to"_s, u"ftp://127.0.0.1/x.zip"_s} << false;
+    }
+
+    void redirectsAreFollowedOnlyToTheWeb()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, followed);
+        ScriptedDownloadServer server;
+        QVERIFY(server.start(m_script, 5000, options));
+        openWindow(pointedAt(server.base().toStdString()));
+        showPage(2);
+        takeTheSuggestion();
+        QSignalSpy unanswered(m_downloads.get(), &Downloads::unanswered);
+        QSignalSpy opened(m_downloads.get(), &Downloads::dialogOpened);
+        press(u"Office2019"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(unanswered.count() + opened.count(), 1, 30000);
+        QCOMPARE(opened.count(), followed ? 1 : 0);
+        QCOMPARE(m_saveDialog.suggested.size(), followed ? 1 : 0);
+        if (followed) {
+            QTRY_COMPARE_WITH_TIMEOUT(m_dialogs[0]->outcome(), DownloadDialog::Outcome::Completed,
+                                      30000);
+            const QString path = QString::fromStdString(FindCatalogueEntry("Office2019")->path);
+            QCOMPARE(readAll(QDir(downloadFolder()).filePath(u"Microsoft Office 2019.zip"_s)),
+                     server.body(path));
+        } else {
+            QTest::qWait(200);
+            QVERIFY(folderEntries().isEmpty());
+        }
+        QVERIFY(m_shell.opened.isEmpty());
+    }
+
+    void theFinalNameIsNeverFollowed_data()
+    {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("a link to nothing yet") << true;
+        QTest::newRow("a link to another file") << false;
+    }
+
+    // A link at the chosen name is replaced as a link: the file it points
+    // to (or would make) is never written.
+    void theFinalNameIsNeverFollowed()
+    {
+        QFETCH(bool, dangling);
+        const QString elsewhere = QDir(m_home->path()).filePath(u"elsewhere.txt"_s);
+        if (!dangling) {
+            QFile other(elsewhere);
+            QVERIFY(other.open(QIODevice::WriteOnly));
+            other.write("someone else's file");
+        }
+        QVERIFY(QDir().mkpath(downloadFolder()));
+        const QString target = QDir(downloadFolder()).filePath(u"Microsoft Office 2016.zip"_s);
+        QVERIFY(QFile::link(elsewhere, target));
+        openWindow(pointedAt(m_files.baseAddress()));
+        showPage(2);
+        takeTheSuggestion();
+        DownloadDialog* dialog = pressForDialog(u"Office2016"_s);
+        QVERIFY(dialog);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->outcome(), DownloadDialog::Outcome::Completed, 60000);
+        QVERIFY(!QFileInfo(target).isSymLink());
+        QCOMPARE(readAll(target), QByteArray::fromStdString(
+                                      DemoPayload(FindCatalogueEntry("Office2016")->path)));
+        if (dangling)
+            QVERIFY(!QFile::exists(elsewhere));
+        else
+            QCOMPARE(readAll(elsewhere), QByteArray("someone else's file"));
+    }
+
+    void moreThanTheCatalogueSaysIsStoppedAtOnce_data()
+    {
+        QTest::addColumn<bool>("chunked");
+        QTest::newRow("length announced") << false;
+        QTest::newRow("no length announced") << true;
+    }
+
+    // A feed entry's size is a cap while the bytes arrive: passed, the
+    // transfer stops there, its partial file goes, and the dialogue says why.
+    void moreThanTheCatalogueSaysIsStoppedAtOnce()
+    {
+        QFETCH(bool, chunked);
+        const int served = 4 * 1024 * 1024;
+        ScriptedDownloadServer files;
+        QStringList options{u"--rate"_s, u"262144"_s};
+        if (chunked)
+            options << u"--chunked"_s;
+        QVERIFY(files.start(m_script, served, options));
+        const QString address = files.base() + u"/feed/Big.zip"_s;
+        // Its hash is right for its first 64 KiB: only the size can stop it.
+        const std::string text = feedSlot("谷歌浏览器79", "大文件", address,
+                                          files.body(u"/feed/Big.zip"_s).left(65536), 65536);
+        QTemporaryDir cache;
+        std::unique_ptr<CatalogueFeedLoader> loader;
+        auto feed = applyFeed(text, files.base().toStdString(), cache, loader);
+        QVERIFY(feed);
+        showPage(2);
+        takeTheSuggestion();
+        DownloadDialog* dialog = pressForDialog(u"谷歌浏览器79"_s);
+        QVERIFY(dialog);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->outcome(), DownloadDialog::Outcome::Failed, 30000);
+        QVERIFY2(dialog->statusText().contains(u"超过"_s), qPrintable(dialog->statusText()));
+        QVERIFY(folderEntries().isEmpty());
+        // The server was still sending: the transfer stopped at the cap.
+        QTRY_COMPARE_WITH_TIMEOUT(files.filesServed(u"/feed/Big.zip"_s).size(), 1, 10000);
+        const QJsonObject served1 = files.filesServed(u"/feed/Big.zip"_s).first();
+        QVERIFY(!served1.value(u"complete"_s).toBool());
+        QVERIFY2(served1.value(u"sent"_s).toInt() < served / 2,
+                 qPrintable(QString::number(served1.value(u"sent"_s).toInt())));
+    }
+
+    // Each press is checked against its own entry's hash, through redirects,
+    // whatever other boxes or presses do meanwhile; an entry without a hash
+    // is never checked against another's.
+    void aHashIsBoundToItsOwnPress()
+    {
+        ScriptedDownloadServer files;
+        // Two hops each, slow enough that the presses overlap.
+        QVERIFY(files.start(m_script, 512 * 1024, {u"--redirects"_s, u"2"_s, u"--rate"_s,
+                                                   u"524288"_s}));
+        const QString checked = u"/feed/Checked.zip"_s;
+        const std::string text = feedSlot("谷歌浏览器79", "校验示例", files.base() + checked,
+                                          files.body(checked), 512 * 1024);
+        QTemporaryDir cache;
+        std::unique_ptr<CatalogueFeedLoader> loader;
+        auto feed = applyFeed(text, files.base().toStdString(), cache, loader);
+        QVERIFY(feed);
+        showPage(2);
+        takeTheSuggestion();
+        DownloadDialog* verified = pressForDialog(u"谷歌浏览器79"_s);
+        QVERIFY(verified);
+        // Meanwhile another box navigates, and an entry without a hash
+        // (another file through the same redirects) is pressed.
+        m_window->musicBox()->setAddress(files.base() + u"/song/#hash=1"_s);
+        DownloadDialog* plain = pressForDialog(u"Office2019"_s);
+        QVERIFY(plain);
+        QTRY_COMPARE_WITH_TIMEOUT(verified->outcome(), DownloadDialog::Outcome::Completed, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(plain->outcome(), DownloadDialog::Outcome::Completed, 30000);
+        QVERIFY(verified->isVerified());
+        QVERIFY(!plain->isVerified());
+        QCOMPARE(readAll(QDir(downloadFolder()).filePath(u"Checked.zip"_s)), files.body(checked));
+        const QString office = QString::fromStdString(FindCatalogueEntry("Office2019")->path);
+        QCOMPARE(readAll(QDir(downloadFolder()).filePath(u"Microsoft Office 2019.zip"_s)),
+                 files.body(office));
+    }
+
+    // Presses of a checked entry while its file comes and is checked bring
+    // its dialogue forward: one request, one question, one dialogue.
+    void pressesDuringAVerifiedDownloadStartNothing()
+    {
+        if (!desktop::hasWindowManager())
+            QSKIP("presses with real input: needs a window manager on the display");
+        ScriptedDownloadServer files;
+        QVERIFY(files.start(m_script, 1024 * 1024, {u"--rate"_s, u"1048576"_s}));
+        const QString path = u"/feed/Checked.zip"_s;
+        const std::string text =
+            feedSlot("谷歌浏览器79", "校验示例", files.base() + path, files.body(path), 1024 * 1024);
+        QTemporaryDir cache;
+        std::unique_ptr<CatalogueFeedLoader> loader;
+        auto feed = applyFeed(text, files.base().toStdString(), cache, loader);
+        QVERIFY(feed);
+        showPage(2);
+        takeTheSuggestion();
+        auto* icon = m_window->findChild<SuperButton*>(u"谷歌浏览器79"_s);
+        const QPoint at = desktop::at(icon, icon->rect().center());
+        QSignalSpy opened(m_downloads.get(), &Downloads::dialogOpened);
+        QVERIFY(desktop::click(at));
+        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 30000);
+        auto* dialog = opened.first().first().value<DownloadDialog*>();
+        // Out of the icon's way, as a user would put it.
+        dialog->move(m_window->frameGeometry().right() + 20, 0);
+        int presses = 0;
+        while (dialog->outcome() == DownloadDialog::Outcome::Running && presses < 100) {
+            QVERIFY(desktop::click(at));
+            ++presses;
+            QTest::qWait(50);
+        }
+        QCOMPARE(dialog->outcome(), DownloadDialog::Outcome::Completed);
+        QVERIFY(dialog->isVerified());
+        QVERIFY2(presses >= 3, "the transfer ended before the presses");
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(desktop::click(at)); // after the end: a new download
+        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(files.filesServed(path).size(), 2, 30000);
+        QCOMPARE(m_saveDialog.suggested.size(), 2);
+    }
+
+    void aBrokenConnectionResumes_data()
+    {
+        QTest::addColumn<QString>("validators");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<bool>("resumed"); // a ranged answer continued it
+        QTest::newRow("ETag") << u"etag"_s << false << true;
+        QTest::newRow("Last-Modified") << u"lastmod"_s << false << true;
+        QTest::newRow("no validator: from the start") << u"none"_s << false << false;
+        QTest::newRow("changed meanwhile: from the start") << u"both"_s << true << false;
+    }
+
+    // A transfer broken by the network continues from where it stopped when
+    // the server shows it is the same file, and starts again otherwise; the
+    // file is whole either way.
+    void aBrokenConnectionResumes()
+    {
+        QFETCH(QString, validators);
+        QFETCH(bool, changed);
+        QFETCH(bool, resumed);
+        const int size = 300000;
+        const int cut = 120000;
+        ScriptedDownloadServer files;
+        QStringList options{u"--cut-at"_s, QString::number(cut), u"--validators"_s, validators};
+        if (changed)
+            options << u"--changed"_s;
+        QVERIFY(files.start(m_script, size, options));
+        openWindow(pointedAt(files.base().toStdString()));
+        showPage(2);
+        takeTheSuggestion();
+        DownloadDialog* dialog = pressForDialog(u"Office2019"_s);
+        QVERIFY(dialog);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->outcome(), DownloadDialog::Outcome::Completed, 30000);
+        const QString path = QString::fromStdString(FindCatalogueEntry("Office2019")->path);
+        QCOMPARE(readAll(QDir(downloadFolder()).filePath(u"Microsoft Office 2019.zip"_s)),
+                 files.body(path, changed ? 1 : 0));
+        const QList<QJsonObject> gets = files.filesServed(path);
+        QCOMPARE(gets.size(), 2);
+        QCOMPARE(gets[0].value(u"sent"_s).toInt(), cut);
+        if (resumed) {
+            QCOMPARE(gets[1].value(u"range"_s).toString(), u"bytes=%1-"_s.arg(cut));
+            QCOMPARE(gets[1].value(u"status"_s).toInt(), 206);
+            QCOMPARE(gets[1].value(u"sent"_s).toInt(), size - cut);
+        } else {
+            QCOMPARE(gets[1].value(u"status"_s).toInt(), 200);
+            QCOMPARE(gets[1].value(u"sent"_s).toInt(), size);
+        }
+        QCOMPARE(folderEntries(), QStringList{u"Microsoft Office 2019.zip"_s});
     }
 
     // A second press of an entry whose file is still coming starts nothing:
@@ -448,18 +780,18 @@ private Q_SLOTS:
         DemoServer slow;
         DownloadDialog* dialog = startStalledOffice2019(slow, 4096);
         QVERIFY(dialog);
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->isTransferActive(), 10000);
-        const int requestsBefore = int(slow.requests().size());
+        QCOMPARE(dialog->outcome(), DownloadDialog::Outcome::Running);
+        const std::size_t requestsBefore = slow.requests().size();
         press(u"Office2019"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(int(slow.requests().size()) > requestsBefore, 20000);
-        QTest::qWait(1000); // the engine's offer of the second press has come and gone
+        QTest::qWait(500);
+        QCOMPARE(slow.requests().size(), requestsBefore);
         QCOMPARE(m_saveDialog.suggested.size(), 1);
         QCOMPARE(m_dialogs.size(), 1);
-        QCOMPARE(m_downloads.runningCount(), 1);
+        QCOMPARE(m_downloads->runningCount(), 1);
         QCOMPARE(dialog->outcome(), DownloadDialog::Outcome::Running);
         QTest::mouseClick(dialog->findChild<QPushButton*>(u"cancel"_s), Qt::LeftButton);
-        QCOMPARE(m_downloads.runningCount(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(folderEntries().isEmpty(), 10000);
+        QCOMPARE(m_downloads->runningCount(), 0);
+        QVERIFY(folderEntries().isEmpty());
     }
 
     // Our temporary file is never a user's: their own NAME.part stays.
@@ -467,8 +799,9 @@ private Q_SLOTS:
     {
         openWindow(pointedAt(m_files.baseAddress()));
         showPage(2);
-        saveIntoFolder();
-        const QString saved = QDir(m_folder->path()).filePath(u"Microsoft Office 2016.zip"_s);
+        takeTheSuggestion();
+        QVERIFY(QDir().mkpath(downloadFolder()));
+        const QString saved = QDir(downloadFolder()).filePath(u"Microsoft Office 2016.zip"_s);
         QFile mine(saved + u".part"_s);
         QVERIFY(mine.open(QIODevice::WriteOnly));
         mine.write("the user's own notes");
@@ -487,10 +820,10 @@ private Q_SLOTS:
         DemoServer slow;
         DownloadDialog* dialog = startStalledOffice2019(slow, 65536);
         QVERIFY(dialog);
-        QTRY_VERIFY_WITH_TIMEOUT(!folderEntries().isEmpty(), 10000); // the engine writes
-        QCOMPARE(m_downloads.runningCount(), 1);
-        m_downloads.cancelAll();
-        QCOMPARE(m_downloads.runningCount(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->request()->receivedBytes() > 0, 10000); // written
+        QCOMPARE(m_downloads->runningCount(), 1);
+        m_downloads->cancelAll();
+        QCOMPARE(m_downloads->runningCount(), 0);
         QVERIFY2(folderEntries().isEmpty(), qPrintable(folderEntries().join(u", "_s)));
     }
 
@@ -499,13 +832,14 @@ private Q_SLOTS:
         openWindow(pointedAt(m_files.baseAddress()));
         showPage(2);
         // Refusing the save dialogue: nothing is written.
-        QSignalSpy offered(&m_downloads, &Downloads::offered);
+        QSignalSpy offered(m_downloads.get(), &Downloads::offered);
         press(u"Office2013"_s);
         QTRY_VERIFY_WITH_TIMEOUT(offered.count() == 1, 60000);
         press(u"Office2013"_s);
         QTRY_VERIFY_WITH_TIMEOUT(offered.count() == 2, 60000);
         QCOMPARE(offered[0], offered[1]);
-        QVERIFY(QDir(m_folder->path()).isEmpty());
+        QTest::qWait(200);
+        QVERIFY(folderEntries().isEmpty());
         QVERIFY(m_dialogs.isEmpty());
     }
 
@@ -517,37 +851,38 @@ private Q_SLOTS:
         closed.stop();
         openWindow(pointedAt(gone));
         showPage(1);
-        QSignalSpy offered(&m_downloads, &Downloads::offered);
-        QSignalSpy loaded(m_window->downloadBox(), &BrowserBox::loadFinished);
+        QSignalSpy offered(m_downloads.get(), &Downloads::offered);
+        QSignalSpy unanswered(m_downloads.get(), &Downloads::unanswered);
         press(u"ps"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(loaded.count() >= 1, 60000);
-        QTest::qWait(300);
+        QTRY_COMPARE_WITH_TIMEOUT(unanswered.count(), 1, 60000);
         QCOMPARE(offered.count(), 0);
+        QVERIFY(m_dialogs.isEmpty());
         QVERIFY(m_window->isVisible());
     }
 
+    // A server that breaks every attempt at the same place: the retries end,
+    // the dialogue says why, nothing is left.
     void brokenTransferLeavesNoFileAndSaysWhy()
     {
         openWindow(pointedAt(m_broken.baseAddress()));
         showPage(2);
-        saveIntoFolder();
+        takeTheSuggestion();
         DownloadDialog* dialog = pressForDialog(u"Office2019"_s);
         QVERIFY(dialog);
         QTRY_COMPARE_WITH_TIMEOUT(dialog->outcome(), DownloadDialog::Outcome::Failed, 60000);
         QVERIFY2(dialog->statusText().startsWith(u"下载失败"_s), qPrintable(dialog->statusText()));
-        // The engine's retries of the broken transfer asked no second question.
+        // The retries asked no second question.
         QCOMPARE(m_saveDialog.suggested.size(), 1);
         QCOMPARE(m_dialogs.size(), 1);
-        const QString saved = QDir(m_folder->path()).filePath(u"Microsoft Office 2019.zip"_s);
-        QVERIFY(!QFile::exists(saved));
-        QTRY_VERIFY(folderEntries().isEmpty());
+        QCOMPARE(int(m_broken.requests().size()), 1 + DownloadRequest::MAX_RESUMES);
+        QVERIFY(folderEntries().isEmpty());
     }
 
     void folderThatCannotBeWrittenSaysSo()
     {
         openWindow(pointedAt(m_files.baseAddress()));
         showPage(2);
-        const QString missing = QDir(m_folder->path()).filePath(u"gone/Microsoft Office 2010.zip"_s);
+        const QString missing = QDir(m_home->path()).filePath(u"gone/Microsoft Office 2010.zip"_s);
         m_saveDialog.answer = [&](const QString&) { return missing; };
         DownloadDialog* dialog = pressForDialog(u"Office2010"_s);
         QVERIFY(dialog);
@@ -566,9 +901,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->outcome(), DownloadDialog::Outcome::Running);
         QTest::mouseClick(dialog->findChild<QPushButton*>(u"cancel"_s), Qt::LeftButton);
         QCOMPARE(dialog->outcome(), DownloadDialog::Outcome::Cancelled);
-        const QString saved = QDir(m_folder->path()).filePath(u"Microsoft Office 2019.zip"_s);
-        QTRY_VERIFY(folderEntries().isEmpty());
-        QVERIFY(!QFile::exists(saved));
+        QVERIFY(folderEntries().isEmpty());
     }
 };
 

@@ -6,6 +6,7 @@
 #include "cataloguelisting.h"
 #include "platform/browserbox.h"
 #include "platform/controls.h"
+#include "answeringsavedialog.h"
 #include "recordingshell.h"
 #include "testmain.h"
 #include "testsettings.h"
@@ -23,6 +24,8 @@ class TestCataloguePages final : public QObject
     BuildSettings m_settings = testSettings();
     RecordingShell m_shell;
     BrowserEngineLoader m_browser;
+    AnsweringSaveDialog m_saveDialog;
+    Downloads m_downloads{m_saveDialog, m_shell};
     std::unique_ptr<MainWindow> m_window;
 
     void showPage(int page)
@@ -53,7 +56,7 @@ private Q_SLOTS:
     void init()
     {
         m_shell.opened.clear();
-        m_window = std::make_unique<MainWindow>(m_settings, m_shell, m_browser);
+        m_window = std::make_unique<MainWindow>(m_settings, m_shell, m_browser, m_downloads);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }

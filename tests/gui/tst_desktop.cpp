@@ -8,6 +8,7 @@
 #include "demoserver.h"
 #include "desktop.h"
 #include "platform/browserbox.h"
+#include "platform/downloads.h"
 #include "platform/controls.h"
 #include "programfixture.h"
 #include "testmain.h"
@@ -190,11 +191,15 @@ private Q_SLOTS:
     void hiddenBrowserBoxesKeepTheWindowsNativeWindow()
     {
         const WId mainId = main().winId();
-        // A press on an icon of the first page: the hidden box navigates.
+        // A press on an icon of the first page: the hidden download box fetches.
         auto* icon = control<QWidget>(&main(), u"谷歌浏览器64"_s);
-        auto* box = control<BrowserBox>(&main(), u"超文本浏览框1"_s);
-        QSignalSpy loaded(box, &BrowserBox::loadFinished);
+        auto* box = control<DownloadBox>(&main(), u"超文本浏览框1"_s);
+        QSignalSpy fetched(box, &DownloadBox::navigated);
         QVERIFY(desktop::click(icon->mapToGlobal(icon->rect().center())));
+        QTRY_VERIFY_WITH_TIMEOUT(fetched.count() >= 1, 60000);
+        // The music box's engine page, also hidden.
+        QSignalSpy loaded(main().musicBox(), &BrowserBox::loadFinished);
+        main().musicBox()->setAddress(u"http://127.0.0.1:9/song"_s);
         QTRY_VERIFY_WITH_TIMEOUT(loaded.count() >= 1, 60000);
         QTest::qWait(500);
         QCOMPARE(main().winId(), mainId);

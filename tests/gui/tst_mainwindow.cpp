@@ -5,6 +5,7 @@
 #include "desktop.h"
 #include "platform/browserbox.h"
 #include "platform/controls.h"
+#include "answeringsavedialog.h"
 #include "recordingshell.h"
 #include "testmain.h"
 #include "testsettings.h"
@@ -23,6 +24,8 @@ class TestMainWindow final : public QObject
     BuildSettings m_settings = testSettings();
     RecordingShell m_shell;
     BrowserEngineLoader m_browser;
+    AnsweringSaveDialog m_saveDialog;
+    Downloads m_downloads{m_saveDialog, m_shell};
     std::unique_ptr<MainWindow> m_window;
 
     MainWindow& window() { return *m_window; }
@@ -73,7 +76,7 @@ private Q_SLOTS:
     void init()
     {
         m_shell.opened.clear();
-        m_window = std::make_unique<MainWindow>(m_settings, m_shell, m_browser);
+        m_window = std::make_unique<MainWindow>(m_settings, m_shell, m_browser, m_downloads);
         m_window->centreOnScreen();
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -94,7 +97,7 @@ private Q_SLOTS:
         QCOMPARE(control<PictureBox>(u"滑块"_s)->geometry(), QRect(0, 31, 65, 8));
         // The hidden browser boxes exist, and nothing loads the engine at start.
         QVERIFY(!control<BrowserBox>(u"背景音乐"_s)->isVisibleTo(&window()));
-        QVERIFY(!control<BrowserBox>(u"超文本浏览框1"_s)->view());
+        QVERIFY(!control<DownloadBox>(u"超文本浏览框1"_s)->isVisibleTo(&window()));
         QVERIFY(!m_browser.isLoaded());
     }
 
@@ -247,7 +250,7 @@ private Q_SLOTS:
 
     void firstShowingRaisesSizeChangedOnce()
     {
-        MainWindow fresh(m_settings, m_shell, m_browser);
+        MainWindow fresh(m_settings, m_shell, m_browser, m_downloads);
         QSignalSpy sizeChanged(&fresh, &FramelessWindow::sizeChanged);
         fresh.show();
         QVERIFY(QTest::qWaitForWindowExposed(&fresh));
@@ -287,7 +290,7 @@ private Q_SLOTS:
 
     void firstActivationIsReportedOnce()
     {
-        MainWindow fresh(m_settings, m_shell, m_browser);
+        MainWindow fresh(m_settings, m_shell, m_browser, m_downloads);
         QSignalSpy firstActivated(&fresh, &FramelessWindow::firstActivated);
         fresh.show();
         fresh.activateWindow();

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/launcher.h"
+#include "answeringsavedialog.h"
 #include "platform/browserbox.h"
+#include "platform/downloads.h"
 #include "platform/programexit.h"
 #include "recordingservices.h"
 #include "recordingshell.h"
@@ -20,6 +22,8 @@ struct ProgramFixture
     RecordingSound sound;
     RecordingClipboard clipboard;
     RecordingScripts scripts;
+    AnsweringSaveDialog saveDialog;
+    Downloads downloads{saveDialog, shell};
     std::unique_ptr<AppState> state;
     std::unique_ptr<ProgramExit> exit;
     std::unique_ptr<Launcher> launcher;
@@ -36,7 +40,7 @@ struct ProgramFixture
         exit->registerRoutine([s] { s->ExitCleanup(); });
         launcher = std::make_unique<Launcher>(
             settings, *state, *exit,
-            PlatformServices{shell, browser, sound, clipboard, scripts, musicConfigPath, nullptr,
+            PlatformServices{shell, browser, sound, clipboard, scripts, downloads, musicConfigPath,
                              feedCacheFolder});
         launcher->start();
         QVERIFY(QTest::qWaitForWindowExposed(&launcher->mainWindow()));
