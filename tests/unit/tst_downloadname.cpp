@@ -80,6 +80,81 @@ private Q_SLOTS:
         else
             QVERIFY(name.size() > MAX_FILE_NAME_BYTES - 3); // shortened no more than needed
     }
+
+    // What a server's Content-Disposition asks, read as browsers read it.
+    void contentDisposition_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<bool>("attachment");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("quoted") << QByteArray(R"(attachment; filename="PS 2023.zip")") << true
+                                << u"PS 2023.zip"_s;
+        QTest::newRow("token, any case") << QByteArray("Attachment; FILENAME=setup.exe") << true
+                                         << u"setup.exe"_s;
+        QTest::newRow("inline") << QByteArray(R"(inline; filename="a.pdf")") << false
+                                << u"a.pdf"_s;
+        QTest::newRow("no name") << QByteArray("attachment") << true << QString();
+        QTest::newRow("escapes and ; in quotes")
+            << QByteArray(R"(attachment; filename="a \"b\"; c.zip"; size=3)") << true
+            << u"a \"b\"; c.zip"_s;
+        QTest::newRow("filename* wins, in either order")
+            << QByteArray("attachment; filename*=UTF-8''%E4%B8%AD%E6%96%87.zip; "
+                          "filename=\"fallback.zip\"")
+            << true << u"中文.zip"_s;
+        QTest::newRow("filename* in Latin-1")
+            << QByteArray("attachment; filename*=iso-8859-1'en'caf%E9.txt") << true
+            << u"café.txt"_s;
+        QTest::newRow("filename* of an unknown character set: the plain name")
+            << QByteArray("attachment; filename*=GBK''%D6%D0.zip; filename=\"plain.zip\"") << true
+            << u"plain.zip"_s;
+        QTest::newRow("filename* not UTF-8: the plain name")
+            << QByteArray("attachment; filename*=UTF-8''%FF%FE.zip; filename=p.zip") << true
+            << u"p.zip"_s;
+        QTest::newRow("raw UTF-8 bytes")
+            << QByteArray("attachment; filename=\"\xE8\xBD\xAF.exe\"") << true << u"软.exe"_s;
+        QTest::newRow("percent-encoded UTF-8, as many servers send")
+            << QByteArray("attachment; filename=\"%E8%BD%AF%E4%BB%B6.zip\"") << true
+            << u"软件.zip"_s;
+        QTest::newRow("a literal %20 stays")
+            << QByteArray("attachment; filename=\"a%20b.zip\"") << true << u"a%20b.zip"_s;
+        QTest::newRow("Latin-1 bytes")
+            << QByteArray("attachment; filename=\"caf\xE9.txt\"") << true << u"café.txt"_s;
+        QTest::newRow("unterminated quote")
+            << QByteArray("attachment; filename=\"abc") << true << u"abc"_s;
+    }
+
+    void contentDisposition()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(bool, attachment);
+        QFETCH(QString, name);
+        const ContentDisposition d = ParseContentDisposition(header.toStdString());
+        QCOMPARE(d.attachment, attachment);
+        QCOMPARE(QString::fromStdString(d.fileName), name);
+        QVERIFY(IsValidUtf8(d.fileName));
+    }
+
+    void utf8Validity_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("ASCII") << QByteArray("abc") << true;
+        QTest::newRow("Chinese") << QByteArray("\xE4\xB8\xAD") << true;
+        QTest::newRow("four bytes") << QByteArray("\xF0\x9F\x98\x80") << true;
+        QTest::newRow("cut short") << QByteArray("\xE4\xB8") << false;
+        QTest::newRow("overlong") << QByteArray("\xC0\xAF") << false;
+        QTest::newRow("overlong, three bytes") << QByteArray("\xE0\x80\xAF") << false;
+        QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << false;
+        QTest::newRow("beyond U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << false;
+        QTest::newRow("stray continuation") << QByteArray("a\x80") << false;
+    }
+
+    void utf8Validity()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, valid);
+        QCOMPARE(IsValidUtf8(bytes.toStdString()), valid);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestDownloadName)
