@@ -7,6 +7,7 @@ AppState::AppState(const BuildSettings& settings)
 
 void AppState::ExitCleanup()
 {
+    closing = true;
     transfer_task.releaseTexts();
     music.current_song_address.clear();
     if (downloader) {

@@ -5,6 +5,7 @@
 #include "windows/mainwindow.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -13,6 +14,7 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -48,6 +50,9 @@ CatalogueFeedLoader::CatalogueFeedLoader(const BuildSettings& settings, MainWind
     , m_downloads(downloads)
     , m_cacheFolder(std::move(cacheFolder))
 {
+    m_expiry.setSingleShot(true);
+    m_expiry.setTimerType(Qt::PreciseTimer);
+    connect(&m_expiry, &QTimer::timeout, this, &CatalogueFeedLoader::watchExpiry);
 }
 
 QString CatalogueFeedLoader::cachedFeedPath() const
@@ -133,16 +138,56 @@ bool CatalogueFeedLoader::take(const std::string& text, const std::string& signa
 {
     const FeedResult result =
         VerifyCatalogueFeed(text, trimmed(signature), m_settings.UpdatePublicKey);
-    if (!result.feed) {
-        qWarning("kivo: the catalogue feed%s is refused: %s", fromCache ? " in the cache" : "",
-                 result.error.c_str());
-        Q_EMIT refused(QString::fromStdString(result.error));
-        return false;
-    }
-    apply(*result.feed);
+    if (!result.feed)
+        return refuse(fromCache, result.error);
+    const CatalogueFeed& feed = *result.feed;
+    // The kept feed was the highest seen when it was kept; it stays the
+    // measure after its expiry, so that waiting out a feed never lets an
+    // older one back.
+    if (fromCache)
+        m_highest = feed.sequence;
+    else if (m_highest && feed.sequence < *m_highest)
+        return refuse(fromCache, "its sequence " + std::to_string(feed.sequence) + " is below " +
+                                     std::to_string(*m_highest) +
+                                     ", the highest seen (an older feed served again)");
+    // An expired feed is one its operator no longer stands behind, however
+    // it reaches us: from a server that has not been updated, from someone
+    // who keeps the address blocked so that the kept copy stays, or from the
+    // cache of a program that was off for long.
+    if (CatalogueFeedExpired(feed, QDateTime::currentSecsSinceEpoch()))
+        return refuse(fromCache, "it expired at " + FormatFeedTime(feed.expiresUnix));
+    apply(feed);
     m_current = text;
+    m_currentExpires = feed.expiresUnix;
+    m_highest = feed.sequence;
+    watchExpiry();
     Q_EMIT applied(fromCache);
     return true;
+}
+
+bool CatalogueFeedLoader::refuse(bool fromCache, const std::string& why)
+{
+    qWarning("kivo: the catalogue feed%s is refused: %s", fromCache ? " in the cache" : "",
+             why.c_str());
+    Q_EMIT refused(QString::fromStdString(why));
+    return false;
+}
+
+// Puts the built-in table back once the feed on the pages expires; until
+// then waits, a day at most at a time (a timer holds about 24 days).
+void CatalogueFeedLoader::watchExpiry()
+{
+    if (m_current.empty())
+        return;
+    const qint64 left = m_currentExpires * 1000 - QDateTime::currentMSecsSinceEpoch();
+    if (left > 0) {
+        m_expiry.start(int(std::min<qint64>(left, 24 * 3600 * 1000)));
+        return;
+    }
+    qWarning("kivo: the catalogue feed on the pages expired at %s; the built-in table is back",
+             FormatFeedTime(m_currentExpires).c_str());
+    apply(CatalogueFeed{});
+    m_current.clear();
 }
 
 void CatalogueFeedLoader::apply(const CatalogueFeed& feed)

@@ -4,8 +4,11 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 class Downloads;
@@ -17,8 +20,11 @@ struct CatalogueFeed;
 
 // Brings the operator's signed catalogue feed to the pages: the last good
 // copy from the cache folder first, then the published one, fetched in the
-// background. Only a feed that verifies against the update key is applied
-// (and then cached); any other changes nothing and is logged.
+// background. Only a feed that verifies against the update key, is not
+// older than the kept one (its sequence) and has not expired is applied
+// (and then kept); any other changes nothing and is logged. The kept pair is
+// the memory of the highest sequence seen, so it stays even once expired;
+// a feed on the pages gives way to the built-in table when it expires.
 class CatalogueFeedLoader final : public QObject
 {
     Q_OBJECT
@@ -41,7 +47,9 @@ Q_SIGNALS:
 
 private:
     bool take(const std::string& text, const std::string& signature, bool fromCache);
+    bool refuse(bool fromCache, const std::string& why);
     void apply(const CatalogueFeed& feed);
+    void watchExpiry();
     void store(const std::string& text, const std::string& signature) const;
     QNetworkReply* fetch(const QUrl& url, std::size_t limit);
 
@@ -50,5 +58,8 @@ private:
     Downloads* m_downloads;
     QString m_cacheFolder;
     std::string m_current; // the feed text on the pages
+    std::int64_t m_currentExpires = 0;
+    std::optional<std::uint64_t> m_highest; // the highest sequence seen (the kept feed's)
+    QTimer m_expiry;
     QNetworkAccessManager* m_network = nullptr;
 };

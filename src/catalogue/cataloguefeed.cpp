@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -18,14 +20,90 @@ std::string_view trim(std::string_view s)
     return s;
 }
 
-bool hasControl(std::string_view s)
+// One code point of valid UTF-8 at s[i] (advancing i), or nothing: no
+// overlong forms, no surrogates, nothing above U+10FFFF (RFC 3629).
+std::optional<char32_t> nextCodePoint(std::string_view s, std::size_t& i)
 {
-    return std::any_of(s.begin(), s.end(),
-                       [](char c) { return (unsigned char)c < 0x20 || c == 0x7f; });
+    const auto byte = [&s](std::size_t k) { return k < s.size() ? (unsigned char)s[k] : 0u; };
+    const unsigned b0 = byte(i);
+    if (b0 < 0x80) {
+        ++i;
+        return char32_t(b0);
+    }
+    std::size_t length;
+    unsigned low = 0x80, high = 0xbf; // the second byte's range
+    char32_t cp;
+    if (b0 >= 0xc2 && b0 <= 0xdf) {
+        length = 2;
+        cp = b0 & 0x1f;
+    } else if (b0 >= 0xe0 && b0 <= 0xef) {
+        length = 3;
+        cp = b0 & 0x0f;
+        if (b0 == 0xe0)
+            low = 0xa0;
+        else if (b0 == 0xed)
+            high = 0x9f;
+    } else if (b0 >= 0xf0 && b0 <= 0xf4) {
+        length = 4;
+        cp = b0 & 0x07;
+        if (b0 == 0xf0)
+            low = 0x90;
+        else if (b0 == 0xf4)
+            high = 0x8f;
+    } else {
+        return std::nullopt;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        const unsigned b = byte(i + k);
+        if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xbf))
+            return std::nullopt;
+        cp = (cp << 6) | (b & 0x3f);
+    }
+    i += length;
+    return cp;
 }
 
-// http or https, a host, and no control characters; blanks and Chinese in
-// the path are taken as the built-in table takes them.
+// Characters a reader does not see as themselves: controls (Cc), format
+// characters (Cf: bidirectional overrides and isolates, zero-width marks,
+// the soft hyphen, tags and the like) and the line and paragraph separators
+// (Zl, Zp). In a caption they reorder or hide what is shown; in an address
+// they make the file name shown differ from the one saved. Cf as of Unicode
+// 15.
+bool isHiddenCharacter(char32_t c)
+{
+    static constexpr char32_t ranges[][2] = {
+        {0x0000, 0x001f}, {0x007f, 0x009f}, // Cc
+        {0x00ad, 0x00ad}, {0x0600, 0x0605}, {0x061c, 0x061c}, {0x06dd, 0x06dd},
+        {0x070f, 0x070f}, {0x0890, 0x0891}, {0x08e2, 0x08e2}, {0x180e, 0x180e},
+        {0x200b, 0x200f}, {0x2028, 0x2029}, // Zl, Zp
+        {0x202a, 0x202e}, {0x2060, 0x2064}, {0x2066, 0x206f}, {0xfeff, 0xfeff},
+        {0xfff9, 0xfffb}, {0x110bd, 0x110bd}, {0x110cd, 0x110cd}, {0x13430, 0x1343f},
+        {0x1bca0, 0x1bca3}, {0x1d173, 0x1d17a}, {0xe0001, 0xe0001}, {0xe0020, 0xe007f},
+    };
+    return std::any_of(std::begin(ranges), std::end(ranges),
+                       [c](const char32_t(&r)[2]) { return c >= r[0] && c <= r[1]; });
+}
+
+// The text is valid UTF-8 already.
+bool hasHiddenCharacter(std::string_view s)
+{
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = nextCodePoint(s, i);
+        if (!c || isHiddenCharacter(*c))
+            return true;
+    }
+    return false;
+}
+
+bool allDigits(std::string_view s)
+{
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// http or https and a host, with a port of digits if any; no hidden
+// characters. Blanks and Chinese in the path are taken as the built-in
+// table takes them.
 bool isWebAddress(std::string_view a)
 {
     std::string_view rest;
@@ -35,10 +113,33 @@ bool isWebAddress(std::string_view a)
         rest = a.substr(8);
     else
         return false;
-    const std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
-    if (host.empty() || host.find_first_of(" \\@") != std::string_view::npos)
+    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    if (authority.find_first_of(" \\@") != std::string_view::npos)
         return false;
-    return !hasControl(a);
+    std::string_view host;
+    std::string_view port;
+    bool hasPort = false;
+    if (!authority.empty() && authority.front() == '[') {
+        const std::size_t close = authority.find(']');
+        if (close == std::string_view::npos)
+            return false;
+        host = authority.substr(1, close - 1);
+        const std::string_view after = authority.substr(close + 1);
+        if (!after.empty() && after.front() != ':')
+            return false;
+        hasPort = !after.empty();
+        port = hasPort ? after.substr(1) : std::string_view();
+    } else {
+        const std::size_t colon = authority.find(':');
+        host = authority.substr(0, colon);
+        hasPort = colon != std::string_view::npos;
+        port = hasPort ? authority.substr(colon + 1) : std::string_view();
+    }
+    if (host.empty())
+        return false;
+    if (hasPort && (!allDigits(port) || port.size() > 5 || std::stol(std::string(port)) > 65535))
+        return false;
+    return !hasHiddenCharacter(a);
 }
 
 std::string lineError(std::size_t line, const std::string& what)
@@ -52,19 +153,69 @@ std::string checkEntry(const FeedEntry& e)
         return "slot " + e.button + " has no caption";
     if (e.address.empty())
         return "slot " + e.button + " has no address";
+    // A size alone would be a limit nobody can check the bytes against.
+    if (e.size >= 0 && e.sha256.empty())
+        return "slot " + e.button + " has a size but no sha256";
     return {};
+}
+
+// The header's keys, in their order.
+constexpr const char* HEADER_KEYS[] = {"role", "sequence", "expires"};
+
+bool isHeaderKey(std::string_view key)
+{
+    return std::any_of(std::begin(HEADER_KEYS), std::end(HEADER_KEYS),
+                       [key](const char* k) { return key == k; });
+}
+
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar, and
+// back (H. Hinnant's algorithms): time zones and the C library's time
+// functions differ between the systems this builds for.
+std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + std::int64_t(doe) - 719468;
+}
+
+void civilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d)
+{
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = unsigned(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y = std::int64_t(yoe) + era * 400 + (m <= 2);
 }
 
 } // namespace
 
 FeedResult ParseCatalogueFeed(std::string_view text)
 {
+    const auto refuse = [](std::size_t line, const std::string& what) {
+        return FeedResult{std::nullopt, line ? lineError(line, what) : what, line};
+    };
     if (text.size() > CATALOGUE_FEED_LIMIT)
-        return {std::nullopt, "the feed is larger than " +
-                                  std::to_string(CATALOGUE_FEED_LIMIT) + " bytes"};
+        return refuse(0, "the feed is larger than " + std::to_string(CATALOGUE_FEED_LIMIT) +
+                             " bytes");
+    // Invalid bytes anywhere refuse the whole feed: no reader could agree on
+    // what they say.
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t at = i;
+        if (!nextCodePoint(text, i))
+            return refuse(std::size_t(std::count(text.begin(), text.begin() + at, '\n')) + 1,
+                          "not valid UTF-8");
+    }
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
     CatalogueFeed feed;
+    std::size_t header = 0; // header keys read so far
     std::set<std::string> slots;
     std::set<std::string> keys;
     std::size_t number = 0;
@@ -76,74 +227,192 @@ FeedResult ParseCatalogueFeed(std::string_view text)
         if (line.empty() || line.front() == '#' || line.front() == ';')
             continue;
         if (line.front() == '[') {
+            if (header < std::size(HEADER_KEYS))
+                return refuse(number, std::string("the header lacks ") + HEADER_KEYS[header] +
+                                          " (role, sequence and expires come first)");
             if (line.back() != ']')
-                return {std::nullopt, lineError(number, "a slot name must end with ]")};
+                return refuse(number, "a slot name must end with ]");
             if (!feed.entries.empty()) {
                 if (auto why = checkEntry(feed.entries.back()); !why.empty())
-                    return {std::nullopt, why};
+                    return refuse(0, why);
             }
             const std::string button(trim(line.substr(1, line.size() - 2)));
             const CatalogueEntry* slot = FindCatalogueEntry(button);
             if (!slot)
-                return {std::nullopt, lineError(number, "no slot named " + button)};
+                return refuse(number, "no slot named " + button);
             if (!slot->isPlaceholder() && slot->action != CatalogueAction::NavigateDownload)
-                return {std::nullopt, lineError(number, "slot " + button + " is not a download")};
+                return refuse(number, "slot " + button + " is not a download");
             if (!slots.insert(button).second)
-                return {std::nullopt, lineError(number, "slot " + button + " is named twice")};
+                return refuse(number, "slot " + button + " is named twice");
             feed.entries.push_back({button, {}, {}, {}, -1});
             keys.clear();
             continue;
         }
         const std::size_t eq = line.find('=');
         if (eq == std::string_view::npos)
-            return {std::nullopt, lineError(number, "expected key = value")};
-        if (feed.entries.empty())
-            return {std::nullopt, lineError(number, "a value before the first [slot]")};
+            return refuse(number, "expected key = value");
         const std::string key(trim(line.substr(0, eq)));
         const std::string_view value = trim(line.substr(eq + 1));
+        if (header < std::size(HEADER_KEYS)) {
+            const std::string expected = HEADER_KEYS[header];
+            if (key != expected)
+                return refuse(number, "expected " + expected + " = ..., found " + key +
+                                          " (the header is role, sequence and expires, in "
+                                          "this order)");
+            if (key == "role" && value != CATALOGUE_FEED_ROLE)
+                return refuse(number, std::string("the role is not ") + CATALOGUE_FEED_ROLE);
+            if (key == "sequence") {
+                if (!allDigits(value) || value.size() > 16 ||
+                    std::stoull(std::string(value)) > CATALOGUE_SEQUENCE_LIMIT)
+                    return refuse(number, "sequence is not a whole number from 0 to 2^53");
+                feed.sequence = std::stoull(std::string(value));
+            }
+            if (key == "expires") {
+                const auto expires = ParseFeedTime(value);
+                if (!expires)
+                    return refuse(number, "expires is not a UTC time such as "
+                                          "2026-01-31T00:00:00Z");
+                feed.expiresUnix = *expires;
+            }
+            ++header;
+            continue;
+        }
+        if (feed.entries.empty())
+            return refuse(number, isHeaderKey(key) ? key + " is given twice"
+                                                   : "a value before the first [slot]");
         if (!keys.insert(key).second)
-            return {std::nullopt, lineError(number, key + " is given twice")};
+            return refuse(number, key + " is given twice");
         FeedEntry& e = feed.entries.back();
         if (key == "caption") {
-            if (value.empty() || value.size() > CATALOGUE_CAPTION_LIMIT || hasControl(value))
-                return {std::nullopt, lineError(number, "the caption is empty, too long or "
-                                                        "holds control characters")};
+            if (value.empty() || value.size() > CATALOGUE_CAPTION_LIMIT ||
+                hasHiddenCharacter(value))
+                return refuse(number, "the caption is empty, too long or holds control, "
+                                      "format or separator characters");
             e.caption = value;
         } else if (key == "address") {
             if (!isWebAddress(value))
-                return {std::nullopt, lineError(number, "the address is not a web address")};
+                return refuse(number, "the address is not a web address");
             e.address = value;
         } else if (key == "sha256") {
             if (value.size() != 64 || !std::all_of(value.begin(), value.end(), [](char c) {
                     return std::isxdigit((unsigned char)c) != 0;
                 }))
-                return {std::nullopt, lineError(number, "sha256 is not 64 hexadecimal digits")};
+                return refuse(number, "sha256 is not 64 hexadecimal digits");
             e.sha256 = value;
             std::transform(e.sha256.begin(), e.sha256.end(), e.sha256.begin(),
                            [](char c) { return char(std::tolower((unsigned char)c)); });
         } else if (key == "size") {
-            if (value.empty() || value.size() > 15 ||
-                !std::all_of(value.begin(), value.end(),
-                             [](char c) { return c >= '0' && c <= '9'; }))
-                return {std::nullopt, lineError(number, "size is not a number of bytes")};
+            if (!allDigits(value) || value.size() > 15)
+                return refuse(number, "size is not a number of bytes");
             e.size = std::stoll(std::string(value));
         } else {
-            return {std::nullopt, lineError(number, "unknown key " + key)};
+            return refuse(number, "unknown key " + key);
         }
     }
+    if (header < std::size(HEADER_KEYS))
+        return refuse(0, std::string("the header lacks ") + HEADER_KEYS[header] +
+                             " (role, sequence and expires come first)");
     if (!feed.entries.empty()) {
         if (auto why = checkEntry(feed.entries.back()); !why.empty())
-            return {std::nullopt, why};
+            return refuse(0, why);
     }
-    return {std::move(feed), {}};
+    return {std::move(feed), {}, 0};
 }
 
 FeedResult VerifyCatalogueFeed(std::string_view text, std::string_view signatureBase64,
                                std::string_view publicKeyHex)
 {
     if (signatureBase64.empty())
-        return {std::nullopt, "the feed has no signature"};
-    if (!VerifyUpdateSignature(text, signatureBase64, publicKeyHex))
-        return {std::nullopt, "the feed's signature does not verify"};
+        return {std::nullopt, "the feed has no signature", 0};
+    if (!VerifySigned(SignedRole::CatalogueFeed, text, signatureBase64, publicKeyHex))
+        return {std::nullopt, "the feed's signature does not verify", 0};
     return ParseCatalogueFeed(text);
+}
+
+bool CatalogueFeedExpired(const CatalogueFeed& feed, std::int64_t nowUnix)
+{
+    return nowUnix >= feed.expiresUnix;
+}
+
+std::string FormatFeedTime(std::int64_t unixSeconds)
+{
+    // Years of four digits, as the form has.
+    constexpr std::int64_t first = -62167219200; // 0000-01-01T00:00:00Z
+    constexpr std::int64_t last = 253402300799;  // 9999-12-31T23:59:59Z
+    unixSeconds = std::clamp(unixSeconds, first, last);
+    std::int64_t days = unixSeconds / 86400;
+    std::int64_t seconds = unixSeconds % 86400;
+    if (seconds < 0) {
+        seconds += 86400;
+        --days;
+    }
+    std::int64_t y;
+    unsigned m, d;
+    civilFromDays(days, y, m, d);
+    char out[32];
+    std::snprintf(out, sizeof out, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(y), m, d,
+                  int(seconds / 3600), int(seconds / 60 % 60), int(seconds % 60));
+    return out;
+}
+
+std::optional<std::int64_t> ParseFeedTime(std::string_view t)
+{
+    // YYYY-MM-DDTHH:MM:SSZ exactly.
+    static constexpr std::string_view form = "0000-00-00T00:00:00Z";
+    if (t.size() != form.size())
+        return std::nullopt;
+    for (std::size_t i = 0; i < form.size(); ++i) {
+        const bool digitWanted = form[i] == '0';
+        if (digitWanted ? !(t[i] >= '0' && t[i] <= '9') : t[i] != form[i])
+            return std::nullopt;
+    }
+    const auto number = [t](std::size_t at, std::size_t n) {
+        unsigned v = 0;
+        for (std::size_t i = at; i < at + n; ++i)
+            v = v * 10 + unsigned(t[i] - '0');
+        return v;
+    };
+    const unsigned y = number(0, 4), mo = number(5, 2), d = number(8, 2);
+    const unsigned h = number(11, 2), mi = number(14, 2), s = number(17, 2);
+    const bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+    static constexpr unsigned monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (mo < 1 || mo > 12 || d < 1 || d > monthDays[mo - 1] + (mo == 2 && leap) || h > 23 ||
+        mi > 59 || s > 59)
+        return std::nullopt;
+    return daysFromCivil(y, mo, d) * 86400 + std::int64_t(h) * 3600 + mi * 60 + s;
+}
+
+std::string CatalogueFeedHeader(std::uint64_t sequence, std::int64_t expiresUnix)
+{
+    return std::string("role = ") + CATALOGUE_FEED_ROLE + "\nsequence = " +
+           std::to_string(sequence) + "\nexpires = " + FormatFeedTime(expiresUnix) + "\n";
+}
+
+std::string WithCatalogueFeedHeader(std::string_view text, std::uint64_t sequence,
+                                    std::int64_t expiresUnix, std::vector<std::size_t>* sourceLines)
+{
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    std::string out = CatalogueFeedHeader(sequence, expiresUnix);
+    if (sourceLines)
+        sourceLines->assign(std::size(HEADER_KEYS), 0);
+    bool inSlots = false;
+    std::size_t number = 0;
+    while (!text.empty()) {
+        ++number;
+        const std::size_t end = text.find('\n');
+        const std::string_view whole =
+            text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
+        text.remove_prefix(whole.size());
+        const std::string_view line = trim(whole.substr(0, whole.find('\n')));
+        inSlots = inSlots || (!line.empty() && line.front() == '[');
+        const std::size_t eq = line.find('=');
+        if (!inSlots && eq != std::string_view::npos && line.front() != '#' &&
+            line.front() != ';' && isHeaderKey(trim(line.substr(0, eq))))
+            continue; // the old header
+        out.append(whole);
+        if (sourceLines)
+            sourceLines->push_back(number);
+    }
+    return out;
 }

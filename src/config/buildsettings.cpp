@@ -23,6 +23,7 @@ BuildSettings BuildSettings::fromBuild()
     s.software_id = KIVO_BUILD_SOFTWARE_ID;
     s.update_download_address = KIVO_BUILD_UPDATE_DOWNLOAD_ADDRESS;
     s.UpdatePublicKey = KIVO_BUILD_UPDATE_PUBLIC_KEY;
+    s.ProgramVersion = KIVO_BUILD_PROGRAM_VERSION;
     s.CatalogueFeedAddress = KIVO_BUILD_CATALOGUE_FEED_ADDRESS;
     s.default_transport_key = KIVO_BUILD_DEFAULT_TRANSPORT_KEY;
     s.PackagePassword = KIVO_BUILD_PACKAGE_PASSWORD;

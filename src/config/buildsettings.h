@@ -36,6 +36,7 @@ struct BuildSettings
     std::string software_id;
     std::string update_download_address;
     std::string UpdatePublicKey; // Ed25519 public key, hexadecimal; empty: no update is trusted
+    std::string ProgramVersion;  // this build's version ("1.0.1"), as releases are compared with it
     // The signed catalogue feed (signed with the update key); empty: none.
     std::string CatalogueFeedAddress;
     std::string default_transport_key;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -15,6 +16,10 @@ struct FetchTimeouts
     // The most bytes the caller takes; a longer body fails (empty text), so
     // that a hostile server cannot fill the memory. 0: no limit.
     std::size_t maxBytes = 0;
+    // The whole fetch, however the server trickles (0: no limit), and a flag
+    // that ends it early (the program is closing). Both give empty text.
+    std::chrono::milliseconds total{0};
+    const std::atomic<bool>* abort = nullptr;
 };
 
 // Called between blocks of the body; see ProcessPendingWindowEvents.

@@ -28,7 +28,9 @@ namespace {
 
 // What the network thread may hold for us while the user is still choosing
 // where to save, and between two reads later on.
-constexpr qint64 READ_BUFFER_BYTES = 4 * 1024 * 1024;
+constexpr qint64 READ_BUFFER_BYTES = 1024 * 1024;
+// What one read takes from it.
+constexpr qsizetype BLOCK_BYTES = 256 * 1024;
 
 bool isWebScheme(const QUrl& url)
 {
@@ -320,27 +322,31 @@ void DownloadRequest::onReadyRead()
     }
     if (m_state != State::InProgress || m_resuming)
         return;
-    const QByteArray data = m_reply->readAll();
-    if (data.isEmpty())
-        return;
+    // Through one block of our own, reused: a fresh buffer per read of
+    // megabytes costs more than the copy.
+    if (m_block.isEmpty())
+        m_block.resize(BLOCK_BYTES);
     const qint64 cap = m_expected.size >= 0 ? m_expected.size : m_total;
-    if (cap >= 0 && m_received + data.size() > cap) {
-        qWarning("kivo: %s sent more than its %lld bytes; stopped", qPrintable(m_url.toString()),
-                 cap);
-        fail(u"下载失败：收到的数据超过了应有的大小（%1），已停止并删除"_s.arg(formatBytes(cap)));
-        return;
+    for (qint64 n; (n = m_reply->read(m_block.data(), m_block.size())) > 0;) {
+        if (cap >= 0 && m_received + n > cap) {
+            qWarning("kivo: %s sent more than its %lld bytes; stopped",
+                     qPrintable(m_url.toString()), cap);
+            fail(u"下载失败：收到的数据超过了应有的大小（%1），已停止并删除"_s.arg(formatBytes(cap)));
+            return;
+        }
+        if (m_file->write(m_block.constData(), n) != n) {
+            const QStorageInfo disk(QFileInfo(m_target).absolutePath());
+            fail(disk.bytesAvailable() >= 0 && disk.bytesAvailable() < n
+                     ? u"下载失败：磁盘空间不足"_s
+                     : u"下载失败：无法写入文件（%1）"_s.arg(m_file->errorString()));
+            return;
+        }
+        if (m_hash)
+            crypto_hash_sha256_update(m_hash.get(),
+                                      reinterpret_cast<const unsigned char*>(m_block.constData()),
+                                      static_cast<unsigned long long>(n));
+        m_received += n;
     }
-    if (m_file->write(data) != data.size()) {
-        const QStorageInfo disk(QFileInfo(m_file->fileName()).absolutePath());
-        fail(disk.bytesAvailable() >= 0 && disk.bytesAvailable() < data.size()
-                 ? u"下载失败：磁盘空间不足"_s
-                 : u"下载失败：无法写入文件（%1）"_s.arg(m_file->errorString()));
-        return;
-    }
-    if (m_hash)
-        crypto_hash_sha256_update(m_hash.get(), reinterpret_cast<const unsigned char*>(data.data()),
-                                  static_cast<unsigned long long>(data.size()));
-    m_received += data.size();
     notifyProgress();
 }
 

@@ -126,6 +126,7 @@ private:
     bool m_verified = false;
     QString m_failure;
     QElapsedTimer m_sinceNotice;
+    QByteArray m_block; // the bytes of one read, on their way to the file
 };
 
 // Sizes as people read them: "512 KB", "3.4 MB".

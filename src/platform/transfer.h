@@ -59,7 +59,10 @@ public:
 
     // Copies the task and starts it. Refused (false) while a task is held: one
     // running, or one that succeeded. After a failure a new task starts afresh.
-    bool addTask(const TransferTask& task);
+    // With exactSize (>= 0) the file must have that many bytes: a server that
+    // announces another length fails at once, and one that announces none is
+    // stopped at the first byte beyond it.
+    bool addTask(const TransferTask& task, std::int64_t exactSize = -1);
     bool hasTask() const;
     // Bytes written so far; safe from any thread.
     std::int64_t bytesDone() const;

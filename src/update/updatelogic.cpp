@@ -1,7 +1,9 @@
 #include "updatelogic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,6 +29,91 @@ std::string UpdateNotesAddress(const BuildSettings& settings)
         base.pop_back();
     return base + "/" + settings.update_app_path + "/jc.asp?yanzheng=gengxin&s="
            + settings.software_id;
+}
+
+namespace {
+
+bool isWholeNumber(std::string_view s)
+{
+    return !s.empty() && s.size() <= 18
+        && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// "1", "1.0.2": whole numbers of at most 9 digits, dot-separated.
+std::optional<std::vector<long>> versionParts(std::string_view v)
+{
+    std::vector<long> parts;
+    while (true) {
+        const std::size_t dot = v.find('.');
+        const std::string_view part = v.substr(0, dot);
+        if (part.empty() || part.size() > 9
+            || part.find_first_not_of("0123456789") != std::string_view::npos)
+            return std::nullopt;
+        parts.push_back(std::stol(std::string(part)));
+        if (dot == std::string_view::npos)
+            return parts;
+        v.remove_prefix(dot + 1);
+    }
+}
+
+} // namespace
+
+std::optional<int> CompareVersions(std::string_view a, std::string_view b)
+{
+    auto x = versionParts(a);
+    auto y = versionParts(b);
+    if (!x || !y)
+        return std::nullopt;
+    const std::size_t n = std::max(x->size(), y->size());
+    x->resize(n, 0);
+    y->resize(n, 0);
+    return *x < *y ? -1 : (*x == *y ? 0 : 1);
+}
+
+std::optional<Release> ParseRelease(std::string_view text)
+{
+    if (text.size() > RELEASE_TEXT_LIMIT)
+        return std::nullopt;
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += text[i];
+        }
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    if (lines.size() != 4 || lines[0] != "kivo-release 1")
+        return std::nullopt;
+    const auto value = [&lines](std::size_t i, std::string_view key) -> std::optional<std::string> {
+        const std::string prefix = std::string(key) + " = ";
+        if (lines[i].rfind(prefix, 0) != 0)
+            return std::nullopt;
+        return lines[i].substr(prefix.size());
+    };
+    const auto version = value(1, "version");
+    const auto size = value(2, "size");
+    const auto sha = value(3, "sha256");
+    if (!version || !versionParts(*version) || !size || !isWholeNumber(*size) || !sha
+        || sha->size() != 64 || sha->find_first_not_of("0123456789abcdef") != std::string::npos)
+        return std::nullopt;
+    return Release{*version, std::stoll(*size), *sha};
+}
+
+std::string ReleaseText(const Release& r)
+{
+    return "kivo-release 1\nversion = " + r.version + "\nsize = " + std::to_string(r.size)
+        + "\nsha256 = " + r.sha256 + "\n";
+}
+
+std::string ReleaseAddress(const BuildSettings& settings)
+{
+    return settings.update_download_address + ".release";
 }
 
 void FillUpdateTransferTask(TransferTask& t, const std::string& address,
@@ -59,11 +146,18 @@ std::string batchQuoted(const std::string& name)
 }
 } // namespace
 
-std::string ReplacementScript(const std::string& x)
+std::string ReplacementScript(const std::string& x, std::int64_t oldProcess)
 {
     const std::string updated = batchQuoted(std::string(UPDATED_PREFIX) + x);
     const std::string old = batchQuoted(x);
+    // Windows refuses to delete a running program: the old one is waited for
+    // by its process id, a second at a time, at most 30 seconds.
+    const std::string pid = std::to_string(oldProcess);
     return "@echo off\r\n"
+           "set n=0\r\n"
+           ":wait\r\n"
+           "tasklist /fi \"PID eq " + pid + "\" /fo csv /nh 2>nul | find \"\"\"" + pid + "\"\"\" >nul\r\n"
+           "if not errorlevel 1 if %n% lss 30 (set /a n+=1 >nul & ping -n 2 127.0.0.1 >nul & goto wait)\r\n"
            "Taskkill /f /im " + updated + "\r\n"
            "Del " + old + "\r\n"
            "ren \"" + DOWNLOAD_FILE_NAME + "\" " + updated + "\r\n"

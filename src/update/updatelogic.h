@@ -18,17 +18,44 @@ inline constexpr const char* UPDATED_PREFIX = "已更新_";
 // base (one trailing "/" removed) + "/" + app path + "/jc.asp?yanzheng=gengxin&s=" + id.
 std::string UpdateNotesAddress(const BuildSettings& settings);
 
+// A release: what the publisher says the new build is, in a small signed
+// text (SignedRole::Release) published beside the build:
+//   kivo-release 1
+//   version = 1.0.2
+//   size = 31457280
+//   sha256 = 64 hexadecimal digits
+// The lines in this order, LF or CR LF, nothing else but a final line end.
+struct Release
+{
+    std::string version; // dot-separated whole numbers
+    std::int64_t size = 0;
+    std::string sha256; // lower-case hexadecimal
+    bool operator==(const Release&) const = default;
+};
+inline constexpr std::size_t RELEASE_TEXT_LIMIT = 4096;
+std::optional<Release> ParseRelease(std::string_view text);
+std::string ReleaseText(const Release& release);
+// The release text's address (the build's + ".release"); its signature is
+// at that address + ".sig".
+std::string ReleaseAddress(const BuildSettings& settings);
+
+// Compares dot-separated versions number by number ("1.0.10" > "1.0.9",
+// "1.0" == "1.0.0"): below zero, zero or above. Nothing for a malformed one.
+std::optional<int> CompareVersions(std::string_view a, std::string_view b);
+
 // Fills the members of the transfer record that the update sets for the
 // download of address into localFile (five workers, its time-outs and block
 // size); the others, the notification routine among them, stay as they are.
 void FillUpdateTransferTask(TransferTask& task, const std::string& address,
                             const std::string& localFile);
 
-// The replacement script for the executable file name x (UTF-8): seven lines
-// joined by CR LF, none after the last. Every file name is quoted and start
-// gets an empty title, so that a name with a blank or "&" cannot delete or
-// run the wrong thing, and every "%" is doubled so that cmd cannot expand it.
-std::string ReplacementScript(const std::string& x);
+// The replacement script for the executable file name x (UTF-8), the old
+// program running as oldProcess: lines joined by CR LF, none after the
+// last. It waits (bounded) for the old program to end, then deletes it and
+// starts the new build. Every file name is quoted and start gets an empty
+// title, so that a name with a blank or "&" cannot delete or run the wrong
+// thing, and every "%" is doubled so that cmd cannot expand it.
+std::string ReplacementScript(const std::string& x, std::int64_t oldProcess);
 
 // The same steps for systems without cmd.exe, as a /bin/sh script; the
 // running old program is oldProcess.
@@ -41,15 +68,27 @@ int ProgressPosition(std::int64_t done, double total);
 // "稍等一下，程序已更新了：" + position + "%".
 std::string ProgressLine(int position);
 
+// What a signed text is for. The signature covers a context naming the role
+// and then the text's exact bytes, so that a signature made for one role
+// never verifies as the other (a feed served as a release, or the reverse).
+enum class SignedRole
+{
+    Release,
+    CatalogueFeed,
+};
 // Whether signatureBase64 (base64 of a 64-byte Ed25519 detached signature)
-// signs data under the public key (64 hexadecimal digits). Any malformed
-// part, or no key at all, is a failed check.
-bool VerifyUpdateSignature(std::string_view data, std::string_view signatureBase64,
-                           std::string_view publicKeyHex);
+// signs text for role under the public key (64 hexadecimal digits). Any
+// malformed part, or no key at all, is a failed check.
+bool VerifySigned(SignedRole role, std::string_view text, std::string_view signatureBase64,
+                  std::string_view publicKeyHex);
+// Signs text for role with a 32-byte seed (64 hexadecimal digits); base64.
+std::optional<std::string> SignFor(SignedRole role, std::string_view text,
+                                   std::string_view seedHex);
 
-// Signs data with a 32-byte seed (64 hexadecimal digits); base64 signature.
-std::optional<std::string> SignUpdate(std::string_view data, std::string_view seedHex);
 // The public key (hex) of a seed (hex).
 std::optional<std::string> PublicKeyOfSeed(std::string_view seedHex);
+// SHA-256 of bytes, lower-case hexadecimal.
+std::string Sha256Hex(std::string_view bytes);
+
 // A new random seed (hex).
 std::string NewSigningSeed();

@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QStringDecoder>
 
+#include <sodium.h>
+
 #include <atomic>
 #include <mutex>
 
@@ -52,6 +54,11 @@ bool Updater::programFolderIsWritable()
     return QFileInfo(QCoreApplication::applicationDirPath()).isWritable();
 }
 
+QString Updater::programFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
 void Updater::UpdateWorker(std::function<void(const QString&)> notes)
 {
     const bool replaceable = canReplaceItself();
@@ -60,29 +67,72 @@ void Updater::UpdateWorker(std::function<void(const QString&)> notes)
     const std::string notesAddress = UpdateNotesAddress(m_settings);
     const std::string transportKey = m_settings.default_transport_key;
 
-    // An installed copy downloads nothing into the working folder.
-    if (replaceable) {
-        // Two windows opened in quick succession must not fill the record at once.
-        std::lock_guard lock(m_state.record_lock);
-        TransferTask& t = m_state.transfer_task;
-        FillUpdateTransferTask(
-            t, m_settings.update_download_address,
-            QDir::current().filePath(QString::fromUtf8(DOWNLOAD_FILE_NAME)).toStdString());
-        t.notify = &Updater::OnTransferEvent;
-        // A second add while a transfer runs is refused: that one goes on.
-        // After a failed transfer the add starts a new attempt, from nothing.
-        if (m_state.downloader && m_state.downloader->addTask(t))
-            m_state.update_total_size.store(0.0);
-    }
+    // An installed copy downloads nothing.
+    if (replaceable)
+        startVerifiedDownload();
 
     // Notes are a few kB: a server sending more is not believed.
     FetchTimeouts limits;
     limits.maxBytes = NOTES_FETCH_LIMIT;
+    limits.total = std::chrono::milliseconds(30000);
+    limits.abort = &m_state.closing;
     const std::string encoded = FetchText(notesAddress, limits);
+    if (m_state.closing)
+        return;
     const std::string decoded = DecodeTransportText(encoded, {}, false, transportKey);
     const QString text = QStringDecoder("GBK").decode(QByteArray::fromStdString(decoded));
     QMetaObject::invokeMethod(qApp, [notes = std::move(notes), text] { notes(text); },
                               Qt::QueuedConnection);
+}
+
+void Updater::startVerifiedDownload()
+{
+    // The release first: a few signed lines that say which build may be
+    // installed. Short and bounded fetches, stopped when the program closes.
+    FetchTimeouts limits;
+    limits.connect = std::chrono::milliseconds(5000);
+    limits.stall = std::chrono::milliseconds(5000);
+    limits.total = std::chrono::milliseconds(10000);
+    limits.maxBytes = RELEASE_TEXT_LIMIT;
+    limits.abort = &m_state.closing;
+    const std::string address = ReleaseAddress(m_settings);
+    const std::string text = FetchText(address, limits);
+    limits.maxBytes = SIGNATURE_FETCH_LIMIT;
+    const std::string signature = text.empty() ? std::string() : FetchText(address + ".sig", limits);
+    if (m_state.closing)
+        return;
+    std::optional<Release> release;
+    if (VerifySigned(SignedRole::Release, text, signature, m_settings.UpdatePublicKey))
+        release = ParseRelease(text);
+    const std::optional<int> order =
+        release ? CompareVersions(release->version, m_settings.ProgramVersion) : std::nullopt;
+    if (!order) {
+        reportFailure(u"更新无法验证，程序未更新"_s);
+        return;
+    }
+    if (*order < 0) {
+        // An older build, however well signed, is never installed.
+        reportFailure(u"已是最新版本（%1），无需更新"_s.arg(
+            QString::fromStdString(m_settings.ProgramVersion)));
+        return;
+    }
+
+    // Two windows opened in quick succession must not fill the record at once.
+    std::lock_guard lock(m_state.record_lock);
+    TransferTask& t = m_state.transfer_task;
+    // Everything of the update lives in the program's own folder, whatever
+    // the working folder is.
+    FillUpdateTransferTask(
+        t, m_settings.update_download_address,
+        QDir(programFolder()).filePath(QString::fromUtf8(DOWNLOAD_FILE_NAME)).toStdString());
+    t.notify = &Updater::OnTransferEvent;
+    // A second add while a transfer runs is refused: that one goes on.
+    // After a failed transfer the add starts a new attempt, from nothing.
+    if (m_state.downloader && m_state.downloader->addTask(t, release->size)) {
+        m_state.release_size = release->size;
+        m_state.release_sha256 = release->sha256;
+        m_state.update_total_size.store(0.0);
+    }
 }
 
 std::int32_t Updater::OnTransferEvent(std::int32_t kind, std::int32_t, std::int32_t,
@@ -110,31 +160,31 @@ void Updater::reportFailure(const QString& why)
 void Updater::InstallUpdateAndExit()
 {
     if (!m_state.downloader || !m_state.downloader->succeeded()) {
+        // A broken transfer leaves no half build in the program's folder.
+        QString partial;
+        {
+            std::lock_guard lock(m_state.record_lock);
+            partial = QString::fromStdString(m_state.transfer_task.local_file);
+        }
+        if (!partial.isEmpty() && !m_exit.hasStarted())
+            QFile::remove(partial);
         reportFailure(u"更新下载未完成，程序未更新"_s);
         return;
     }
     if (m_exit.hasStarted() || !canReplaceItself())
         return; // the program is ending already, or may not replace itself
     QString download;
+    std::int64_t size = -1;
+    QByteArray sha256;
     {
         std::lock_guard lock(m_state.record_lock);
         download = QString::fromStdString(m_state.transfer_task.local_file);
+        size = m_state.release_size;
+        sha256 = QByteArray::fromStdString(m_state.release_sha256);
     }
-    QFile file(download);
-    QByteArray data;
-    if (file.open(QIODevice::ReadOnly))
-        data = file.readAll();
-    // Downloaded code runs only when it is what the publisher signed.
-    // A signature is under a hundred bytes; its fetch is short and bounded,
-    // so that a program being closed meanwhile is not held up for long.
-    FetchTimeouts limits;
-    limits.connect = std::chrono::milliseconds(5000);
-    limits.stall = std::chrono::milliseconds(5000);
-    limits.maxBytes = SIGNATURE_FETCH_LIMIT;
-    const std::string signature = FetchText(m_settings.update_download_address + ".sig", limits);
-    if (data.isEmpty()
-        || !VerifyUpdateSignature(std::string_view(data.constData(), std::size_t(data.size())),
-                                  signature, m_settings.UpdatePublicKey)) {
+    // Downloaded code runs only when it is the build the signed release
+    // names: its size and SHA-256, read from one open file, block by block.
+    if (size < 0 || !matchesRelease(download, size, sha256)) {
         QFile::remove(download);
         reportFailure(u"更新无法验证，程序未更新"_s);
         return;
@@ -145,7 +195,7 @@ void Updater::InstallUpdateAndExit()
     const std::string x = executableName().toStdString();
 #if defined(Q_OS_WIN)
     const QString scriptName = QString::fromUtf8(SCRIPT_FILE_NAME);
-    const std::string text = ReplacementScript(x);
+    const std::string text = ReplacementScript(x, QCoreApplication::applicationPid());
     // A name the script's code page cannot hold would come out as "?" and
     // name other files: no script then.
     const std::optional<std::string> gbk = Utf8ToGbk(text);
@@ -159,7 +209,7 @@ void Updater::InstallUpdateAndExit()
     const QByteArray bytes = QByteArray::fromStdString(
         ReplacementShellScript(x, QCoreApplication::applicationPid()));
 #endif
-    const QString scriptPath = QDir::current().filePath(scriptName);
+    const QString scriptPath = QDir(programFolder()).filePath(scriptName);
     // Written whole under another name first: a half script never runs.
     QFile script(scriptPath + u".part"_s);
     if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate)
@@ -181,11 +231,33 @@ void Updater::InstallUpdateAndExit()
     QMetaObject::invokeMethod(qApp, [exit] { exit->endProgram(); }, Qt::QueuedConnection);
 }
 
+bool Updater::matchesRelease(const QString& path, std::int64_t size, const QByteArray& sha256Hex)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != size || sodium_init() < 0)
+        return false;
+    crypto_hash_sha256_state state;
+    crypto_hash_sha256_init(&state);
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    qint64 read = 0;
+    for (qint64 n; (n = file.read(block.data(), block.size())) > 0;) {
+        crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char*>(block.data()),
+                                  static_cast<unsigned long long>(n));
+        read += n;
+    }
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256_final(&state, digest);
+    return read == size
+        && QByteArray(reinterpret_cast<const char*>(digest), sizeof digest).toHex() == sha256Hex;
+}
+
 bool SystemScriptRunner::runHidden(const QString& scriptPath)
 {
+    // Run in its own folder (the program's): its file names are relative.
+    const QString folder = QFileInfo(scriptPath).absolutePath();
 #if defined(Q_OS_WIN)
-    return QProcess::startDetached(u"cmd.exe"_s, {u"/c"_s, scriptPath}, QDir::currentPath());
+    return QProcess::startDetached(u"cmd.exe"_s, {u"/c"_s, scriptPath}, folder);
 #else
-    return QProcess::startDetached(u"/bin/sh"_s, {scriptPath}, QDir::currentPath());
+    return QProcess::startDetached(u"/bin/sh"_s, {scriptPath}, folder);
 #endif
 }

@@ -44,6 +44,11 @@ public:
 
     // The executable's own file name, as the script names it.
     static QString executableName();
+    // Where the update works: the download, the script and the new build.
+    static QString programFolder();
+    // Whether the file at path, read once, has exactly size bytes and this
+    // SHA-256 (lower-case hexadecimal).
+    static bool matchesRelease(const QString& path, std::int64_t size, const QByteArray& sha256Hex);
 
     // Whether this copy may replace itself: its folder is the user's to
     // write (a portable copy). An installed copy, whose folder a package
@@ -57,6 +62,9 @@ Q_SIGNALS:
     void failed(const QString& why); // emitted on the user-interface thread
 
 private:
+    // Fetches and verifies the signed release and, for a build not older
+    // than this one, starts the transfer held to its size.
+    void startVerifiedDownload();
     void reportFailure(const QString& why);
 
     const BuildSettings& m_settings;
@@ -65,7 +73,7 @@ private:
     ScriptRunner& m_scripts;
 };
 
-// Runs a script file hidden, without waiting, in the current folder.
+// Runs a script file hidden, without waiting, in the script's own folder.
 class ScriptRunner
 {
 public:

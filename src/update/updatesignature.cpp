@@ -62,7 +62,7 @@ std::string toHex(const unsigned char* data, std::size_t size)
 
 } // namespace
 
-bool VerifyUpdateSignature(std::string_view data, std::string_view signatureBase64,
+static bool verifyRaw(std::string_view data, std::string_view signatureBase64,
                            std::string_view publicKeyHex)
 {
     if (!sodiumReady())
@@ -87,7 +87,7 @@ bool VerifyUpdateSignature(std::string_view data, std::string_view signatureBase
            == 0;
 }
 
-std::optional<std::string> SignUpdate(std::string_view data, std::string_view seedHex)
+static std::optional<std::string> signRaw(std::string_view data, std::string_view seedHex)
 {
     const auto keys = keyPairOfSeed(seedHex);
     if (!keys)
@@ -119,4 +119,36 @@ std::string NewSigningSeed()
     std::string hex = toHex(seed, sizeof seed);
     sodium_memzero(seed, sizeof seed);
     return hex;
+}
+
+namespace {
+
+// The context each role's signatures are made over, ahead of the text.
+std::string signedMessage(SignedRole role, std::string_view text)
+{
+    std::string message = role == SignedRole::Release ? "kivo-launcher signed release v1\n"
+                                                      : "kivo-launcher signed catalogue feed v1\n";
+    message.append(text);
+    return message;
+}
+
+} // namespace
+
+bool VerifySigned(SignedRole role, std::string_view text, std::string_view signatureBase64,
+                  std::string_view publicKeyHex)
+{
+    return verifyRaw(signedMessage(role, text), signatureBase64, publicKeyHex);
+}
+
+std::optional<std::string> SignFor(SignedRole role, std::string_view text, std::string_view seedHex)
+{
+    return signRaw(signedMessage(role, text), seedHex);
+}
+
+std::string Sha256Hex(std::string_view bytes)
+{
+    sodiumReady();
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    return toHex(digest, sizeof digest);
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 
 // The part of the program-wide state that the online update works on: the
 // transfer task, its download object and the size the facility reported.
@@ -19,4 +20,10 @@ struct UpdateState
     // Held while transfer_task is written or read off the user-interface
     // thread (two update windows' workers, the install on the facility's thread).
     std::mutex record_lock;
+    // What the verified release says the download must be (under record_lock):
+    // its size and SHA-256 (hexadecimal); empty before a release was verified.
+    std::int64_t release_size = -1;
+    std::string release_sha256;
+    // Set as the program ends: the update's fetches stop at once.
+    std::atomic<bool> closing{false};
 };

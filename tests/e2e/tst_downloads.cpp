@@ -171,7 +171,9 @@ class TestDownloads final : public QObject
                                           QTemporaryDir& cache,
                                           std::unique_ptr<CatalogueFeedLoader>& loader)
     {
-        auto server = feedServer(text, *SignUpdate(text, m_feedSeed));
+        const std::string feed =
+            CatalogueFeedHeader(1, QDateTime::currentSecsSinceEpoch() + 86400) + text;
+        auto server = feedServer(feed, *SignFor(SignedRole::CatalogueFeed, feed, m_feedSeed));
         if (!server)
             return nullptr;
         openWindow(feedSettings(*server, files));
@@ -335,7 +337,7 @@ private Q_SLOTS:
     void signedFeedFillsItsSlotsAndChecksItsFiles()
     {
         const std::string text = DemoFeedText(m_files.baseAddress());
-        auto server = feedServer(text, *SignUpdate(text, m_feedSeed));
+        auto server = feedServer(text, *SignFor(SignedRole::CatalogueFeed, text, m_feedSeed));
         QVERIFY(server);
         openWindow(feedSettings(*server));
         showPage(2);
@@ -393,7 +395,9 @@ private Q_SLOTS:
         std::string text = DemoFeedText(m_files.baseAddress());
         if (oversize)
             text += "#" + std::string(CATALOGUE_FEED_LIMIT, 'x') + "\n";
-        const std::string signature = withSignature ? *SignUpdate(text, m_feedSeed) : std::string();
+        const std::string signature = withSignature
+            ? *SignFor(SignedRole::CatalogueFeed, text, m_feedSeed)
+            : std::string();
         std::string served = text;
         if (tampered)
             served.replace(served.find("校验示例"), std::string("校验示例").size(), "可信软件");
@@ -417,7 +421,7 @@ private Q_SLOTS:
     void cacheServesTheLastGoodFeedWhenTheServerIsDown()
     {
         const std::string text = DemoFeedText(m_files.baseAddress());
-        auto server = feedServer(text, *SignUpdate(text, m_feedSeed));
+        auto server = feedServer(text, *SignFor(SignedRole::CatalogueFeed, text, m_feedSeed));
         QVERIFY(server);
         QTemporaryDir cache;
         openWindow(feedSettings(*server));

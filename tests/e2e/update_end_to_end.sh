@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The real program updates itself: started in a scratch folder against the
-# demo services, it is driven to its update window with xdotool; the signed
-# new build is downloaded, the script replaces the program and starts the
-# new build, and deletes itself. Needs an X display (the suite runs under
-# xvfb-run) and the demo port free.
+# The real program updates itself: copied into a scratch folder and started
+# from another working folder (which holds an unrelated file of the
+# program's name) against the demo services, it is driven to its update
+# window with xdotool; the build its signed release names is downloaded
+# into the program's folder, the script replaces the program there and
+# starts the new build, and deletes itself; the working folder is left as it
+# was. Needs an X display (the suite runs under xvfb-run), the demo port
+# free, and KIVO_PROGRAM_VERSION (the build's version, for the release).
 #
 #   update_end_to_end.sh BIN                      against kivo-demo-services
 #   update_end_to_end.sh BIN nginx PORT on|off    against nginx on the demo
@@ -11,18 +14,24 @@
 set -euo pipefail
 bin="$(cd "$1" && pwd)"
 server="${2:-demo}"
-work="$(mktemp -d)"
+root="$(mktemp -d)"
+work="$root/program"      # the program's own folder
+elsewhere="$root/documents" # where the user started it from
+mkdir -p "$work" "$elsewhere"
+printf 'a file of the user that has the program'"'"'s name' >"$elsewhere/kivo-launcher"
 services=""
-# Our programs are the ones running in the scratch folder.
+# Our programs are the ones started from our folders.
 ours() {
     for p in $(pgrep -f kivo-launcher || true); do
-        [ "$(readlink "/proc/$p/cwd" 2>/dev/null)" = "$work" ] && echo "$p"
+        case "$(readlink "/proc/$p/cwd" 2>/dev/null)" in
+        "$work" | "$elsewhere") echo "$p" ;;
+        esac
     done
 }
 cleanup() {
     for p in $(ours); do kill "$p" 2>/dev/null || true; done
     [ -n "$services" ] && kill "$services" 2>/dev/null || true
-    rm -rf "$work"
+    rm -rf "$root"
 }
 trap cleanup EXIT
 fail() { echo "update_end_to_end: $*" >&2; exit 1; }
@@ -36,8 +45,8 @@ if [ "$server" = nginx ]; then
     # The same files the demo services offer, made by the operator's tool.
     printf '修复已知问题，提升稳定性' | "$bin/kivo-update-tool" encode-notes >"$web/www/kivo/jc.asp"
     cp "$bin/kivo-launcher" "$web/www/kivo/download/kivo-launcher.exe"
-    "$bin/kivo-update-tool" sign "$web/www/kivo/download/kivo-launcher.exe" \
-        --secret "$bin/../demo-update-signing.key" >"$web/www/kivo/download/kivo-launcher.exe.sig"
+    "$bin/kivo-update-tool" sign-release "$web/www/kivo/download/kivo-launcher.exe" \
+        --version "${KIVO_PROGRAM_VERSION:?}" --secret "$bin/../demo-update-signing.key" 2>/dev/null
     head -c 300000 /dev/urandom >"$web/www/wps/Microsoft Office 2019.zip"
     max_ranges=0
     [ "$ranges" = on ] && max_ranges=16
@@ -67,7 +76,7 @@ else
     grep -q listening "$work/services.log" || fail "the demo services did not start: $(cat "$work/services.log")"
 fi
 
-cd "$work"
+cd "$elsewhere"
 "$work/kivo-launcher" >/dev/null 2>&1 &
 read -r width height < <(xdotool getdisplaygeometry)
 left=$(( (width - 950) / 2 ))
@@ -95,6 +104,9 @@ for p in $(ours); do
 done
 [ -n "$running" ] || fail "the new build is not running"
 cmp -s "$work/已更新_kivo-launcher" "$bin/kivo-launcher" || fail "the new build differs from what was served"
+# The working folder is as the user left it.
+[ "$(ls -A "$elsewhere")" = kivo-launcher ] || fail "the working folder changed: $(ls -A "$elsewhere")"
+grep -q "the program's name" "$elsewhere/kivo-launcher" || fail "the user's file was replaced"
 if [ "$server" = nginx ]; then
     # How the build came: five ranged parts, or one whole answer.
     parts=$(grep -c '"GET /kivo/download/kivo-launcher.exe HTTP/1.1" 206' "$web/access.log" || true)

@@ -92,7 +92,7 @@ private Q_SLOTS:
         const std::string seed = NewSigningSeed();
         const std::string text = DemoFeedText(files.baseAddress());
         DemoServer feed;
-        feed.addFeed("/feed.ini", text, *SignUpdate(text, seed));
+        feed.addFeed("/feed.ini", text, *SignFor(SignedRole::CatalogueFeed, text, seed));
         QVERIFY(feed.start());
         BuildSettings settings = m_settings;
         settings.CatalogueFeedAddress = feed.baseAddress() + "/feed.ini";

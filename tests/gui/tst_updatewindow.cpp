@@ -38,6 +38,9 @@ class TestUpdateWindow final : public QObject
 
     BrowserEngineLoader m_browser;
     QTemporaryDir m_work; // the process's working folder during each test
+    // Where the update works: the program's own folder (this test's), never
+    // the working folder.
+    const QDir m_programFolder{QCoreApplication::applicationDirPath()};
     QString m_previousFolder;
     std::string m_seed;
     std::string m_build;
@@ -45,13 +48,18 @@ class TestUpdateWindow final : public QObject
     std::unique_ptr<DemoServer> m_server;
     ProgramFixture m_program;
 
+    // The update service with m_build and, unless told otherwise, a release
+    // of the running version naming it, signed for its role.
     void startService(UpdateServiceOptions o, bool sign = true)
     {
         o.build = m_build;
         o.transportKey = m_settings.default_transport_key;
         o.notesGbk = *Utf8ToGbk("修复已知问题，提升稳定性");
-        if (sign)
-            o.signatureBase64 = *SignUpdate(m_build, m_seed);
+        if (o.releaseText.empty())
+            o.releaseText = ReleaseText({m_settings.ProgramVersion, std::int64_t(m_build.size()),
+                                         Sha256Hex(m_build)});
+        if (sign && o.releaseSignature.empty())
+            o.releaseSignature = *SignFor(SignedRole::Release, o.releaseText, m_seed);
         m_server = std::make_unique<DemoServer>();
         m_server->addUpdateService(o);
         QVERIFY(m_server->start());
@@ -117,6 +125,8 @@ private Q_SLOTS:
         QDir::setCurrent(m_previousFolder);
         for (const QString& f : QDir(m_work.path()).entryList(QDir::Files))
             QFile::remove(m_work.filePath(f));
+        for (const char* f : {"ZADUZI5.exe.tmp", "5update.sh", "5update.sh.part"})
+            QFile::remove(m_programFolder.filePath(QString::fromUtf8(f)));
     }
 
     void downloadsVerifiesAndInstalls()
@@ -132,16 +142,18 @@ private Q_SLOTS:
                      u"修复已知问题，提升稳定性"_s);
         // Complete and authentic: the script is written, started, and the program ends.
         QTRY_COMPARE_WITH_TIMEOUT(g_endings.load(), 1, 30000);
-        QCOMPARE(m_program.scripts.scripts, QStringList{QDir(m_work.path()).filePath(u"5update.sh"_s)});
+        QCOMPARE(m_program.scripts.scripts, QStringList{m_programFolder.filePath(u"5update.sh"_s)});
         QFile script(m_program.scripts.scripts[0]);
         QVERIFY(script.open(QIODevice::ReadOnly));
         QCOMPARE(script.readAll().toStdString(),
                  ReplacementShellScript(Updater::executableName().toStdString(),
                                         QCoreApplication::applicationPid()));
-        QFile download(m_work.filePath(u"ZADUZI5.exe.tmp"_s));
+        QFile download(m_programFolder.filePath(u"ZADUZI5.exe.tmp"_s));
         QVERIFY(download.open(QIODevice::ReadOnly));
         QCOMPARE(download.readAll(), QByteArray::fromStdString(m_build));
         QVERIFY(!m_program.state->downloader); // ExitCleanup ran
+        // Nothing of the update in the working folder.
+        QVERIFY(QDir(m_work.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 
     void installsAfterTheWindowClosed()
@@ -165,44 +177,77 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("status");
-        QTest::newRow("bad signature") << u"bad signature"_s << u"更新无法验证，程序未更新"_s;
-        QTest::newRow("no signature") << u"no signature"_s << u"更新无法验证，程序未更新"_s;
-        QTest::newRow("no key configured") << u"no key"_s << u"更新无法验证，程序未更新"_s;
-        QTest::newRow("connection dropped") << u"dropped"_s << u"更新下载未完成，程序未更新"_s;
+        QTest::addColumn<bool>("buildFetched");
+        const QString unverified = u"更新无法验证，程序未更新"_s;
+        QTest::newRow("release signed by another key") << u"other key"_s << unverified << false;
+        QTest::newRow("release altered after signing") << u"altered"_s << unverified << false;
+        QTest::newRow("no release signature") << u"no signature"_s << unverified << false;
+        QTest::newRow("no key configured") << u"no key"_s << unverified << false;
+        QTest::newRow("a feed served as the release") << u"feed"_s << unverified << false;
+        QTest::newRow("an older signed release")
+            << u"older"_s << u"已是最新版本（%1），无需更新"_s << false;
+        QTest::newRow("the build one byte longer than its release")
+            << u"longer"_s << u"更新下载未完成，程序未更新"_s << false;
+        QTest::newRow("the build altered, same size")
+            << u"altered build"_s << unverified << true;
+        QTest::newRow("connection dropped") << u"dropped"_s << u"更新下载未完成，程序未更新"_s
+                                            << true;
     }
 
     void unverifiedOrIncompleteDownloadsAreNeverInstalled()
     {
         QFETCH(QString, fault);
         QFETCH(QString, status);
+        QFETCH(bool, buildFetched);
         UpdateServiceOptions o;
+        const Release mine{m_settings.ProgramVersion, std::int64_t(m_build.size()),
+                           Sha256Hex(m_build)};
+        o.releaseText = ReleaseText(mine);
+        if (fault == u"other key"_s)
+            o.releaseSignature = *SignFor(SignedRole::Release, o.releaseText, NewSigningSeed());
+        if (fault == u"altered"_s) {
+            o.releaseSignature = *SignFor(SignedRole::Release, o.releaseText, m_seed);
+            o.releaseText = ReleaseText({"9.0.0", mine.size, mine.sha256});
+        }
+        if (fault == u"feed"_s) {
+            // The feed's signature, made with the same key over a text that
+            // would otherwise pass for a release.
+            o.releaseSignature = *SignFor(SignedRole::CatalogueFeed, o.releaseText, m_seed);
+        }
+        if (fault == u"older"_s) {
+            o.releaseText = ReleaseText({"1.0.0", mine.size, mine.sha256});
+            m_settings.ProgramVersion = "1.0.1";
+        }
+        if (fault == u"longer"_s) // the release names the build less its last byte
+            o.releaseText = ReleaseText({mine.version, mine.size - 1,
+                                         Sha256Hex(m_build.substr(0, m_build.size() - 1))});
+        if (fault == u"altered build"_s) {
+            std::string other = m_build;
+            other[other.size() / 2] ^= 1;
+            o.releaseText = ReleaseText({mine.version, mine.size, Sha256Hex(other)});
+        }
         if (fault == u"dropped"_s)
             o.dropAfter = 20000; // less than any segment
         startService(o, fault != u"no signature"_s);
-        if (fault == u"bad signature"_s) {
-            // Served signature belongs to other bytes.
-            m_server.reset();
-            UpdateServiceOptions forged = o;
-            forged.build = m_build;
-            forged.transportKey = m_settings.default_transport_key;
-            forged.signatureBase64 = *SignUpdate("something else", m_seed);
-            m_server = std::make_unique<DemoServer>();
-            m_server->addUpdateService(forged);
-            QVERIFY(m_server->start());
-            m_settings.update_base_address = m_server->baseAddress() + "/";
-            m_settings.update_download_address = m_server->baseAddress() + o.buildPath;
-        }
         if (fault == u"no key"_s)
             m_settings.UpdatePublicKey.clear();
         startProgram();
         UpdateWindow* window = openFromMenu();
         QVERIFY(window);
-        QTRY_COMPARE_WITH_TIMEOUT(control<Label>(window, u"标签_更新显示"_s)->text(), status,
+        QTRY_COMPARE_WITH_TIMEOUT(control<Label>(window, u"标签_更新显示"_s)->text(),
+                                  status.contains(u"%1"_s)
+                                      ? status.arg(QString::fromStdString(m_settings.ProgramVersion))
+                                      : status,
                                   30000);
         QCOMPARE(g_endings.load(), 0);
         QVERIFY(m_program.scripts.scripts.isEmpty());
-        QVERIFY(!QFile::exists(m_work.filePath(u"5update.sh"_s)));
+        QVERIFY(!QFile::exists(m_programFolder.filePath(u"5update.sh"_s)));
+        QVERIFY(!QFile::exists(m_programFolder.filePath(u"ZADUZI5.exe.tmp"_s)));
         QVERIFY(window->isVisible()); // the program keeps running
+        bool fetched = false;
+        for (const RecordedRequest& r : m_server->requests())
+            fetched = fetched || (r.method == "GET" && r.path == "/kivo/download/kivo-launcher.exe");
+        QCOMPARE(fetched, buildFetched);
     }
 
     // After a failed attempt the window, opened again, shows the new attempt
@@ -231,26 +276,29 @@ private Q_SLOTS:
         QCOMPARE(m_program.scripts.scripts.size(), 1);
     }
 
-    // Closing the program while the update checks its signature ends it
-    // promptly, and nothing is installed after it.
-    void closingDuringTheInstallNeverHangs()
+    // Closing the program while the release trickles in ends it at once, and
+    // nothing is downloaded or installed after it.
+    void closingWhileTheReleaseTricklesNeverWaits()
     {
         UpdateServiceOptions o;
-        o.signatureDelay = std::chrono::milliseconds(3000);
+        o.releaseTrickle = std::chrono::milliseconds(400);
         startService(o);
         startProgram();
         UpdateWindow* window = openFromMenu();
         QVERIFY(window);
-        QTRY_VERIFY_WITH_TIMEOUT(m_program.state->downloader->finished(), 30000);
-        QTest::qWait(300); // the signature is being fetched on the facility's thread
+        QVERIFY(m_server->waitForRequest("/kivo/download/kivo-launcher.exe.release",
+                                         std::chrono::seconds(10)));
+        QTest::qWait(500); // a byte or two has come
         QElapsedTimer clock;
         clock.start();
         m_program.exit->endProgram(); // 确定 in the close confirmation
-        QVERIFY2(clock.elapsed() < 9000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(g_endings.load(), 1);
-        QTest::qWait(4000); // long after the signature arrived
+        QTest::qWait(3000); // long after the fetch would have gone on
         QCOMPARE(g_endings.load(), 1);
         QVERIFY(m_program.scripts.scripts.isEmpty());
+        for (const RecordedRequest& r : m_server->requests())
+            QVERIFY(r.path != "/kivo/download/kivo-launcher.exe");
     }
 
     // An installed copy (its folder not the user's to write) never replaces

@@ -238,6 +238,41 @@ private Q_SLOTS:
         QVERIFY2(took < 2000, qPrintable(QString::number(took)));
     }
 
+    void heldToTheSizeItWasTold_data()
+    {
+        QTest::addColumn<QString>("mode"); // of tests/support/lying_server.py
+        QTest::addColumn<int>("told");     // against the server's 100000 bytes
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("announced and told alike") << u"good"_s << 100000 << true;
+        QTest::newRow("announced one byte more than told") << u"good"_s << 99999 << false;
+        QTest::newRow("announced one byte less than told") << u"good"_s << 100001 << false;
+        QTest::newRow("nothing announced, alike") << u"head_405"_s << 100000 << true;
+        QTest::newRow("nothing announced, more sent") << u"head_405"_s << 99999 << false;
+    }
+
+    // Told the size (by a signed release), the facility keeps no file of any
+    // other: an announcement of another length fails before any GET, and
+    // without one the bytes beyond it are refused.
+    void heldToTheSizeItWasTold()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, told);
+        QFETCH(bool, succeeds);
+        QProcess server;
+        const int port = startLyingServer(server, mode, 100000);
+        QVERIFY(port > 0);
+        Downloader d;
+        QVERIFY(d.addTask(task("http://127.0.0.1:" + std::to_string(port) + "/x.exe"), told));
+        QVERIFY(waitFinished(d));
+        server.kill();
+        server.waitForFinished();
+        QCOMPARE(d.succeeded(), succeeds);
+        if (succeeds)
+            QCOMPARE(readAll(m_dir.filePath(QStringLiteral("ZADUZI5.exe.tmp"))).size(), told);
+        else
+            QVERIFY(d.bytesDone() <= told);
+    }
+
     void unreachableServerFails()
     {
         DemoServer closed;

@@ -71,27 +71,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("script");
         QTest::newRow("plain name")
             << u"kivo.exe"_s
-            << u"@echo off\r\nTaskkill /f /im \"已更新_kivo.exe\"\r\nDel \"kivo.exe\"\r\n"
+            << u"Taskkill /f /im \"已更新_kivo.exe\"\r\nDel \"kivo.exe\"\r\n"
                u"ren \"ZADUZI5.exe.tmp\" \"已更新_kivo.exe\"\r\nstart \"\" \"已更新_kivo.exe\"\r\n"
                u"Del %0\r\nExit"_s;
         QTest::newRow("a blank and an ampersand")
             << u"my kivo&co.exe"_s
-            << u"@echo off\r\nTaskkill /f /im \"已更新_my kivo&co.exe\"\r\nDel \"my kivo&co.exe\"\r\n"
+            << u"Taskkill /f /im \"已更新_my kivo&co.exe\"\r\nDel \"my kivo&co.exe\"\r\n"
                u"ren \"ZADUZI5.exe.tmp\" \"已更新_my kivo&co.exe\"\r\n"
                u"start \"\" \"已更新_my kivo&co.exe\"\r\nDel %0\r\nExit"_s;
         QTest::newRow("percent signs are doubled")
             << u"kivo 100%.exe"_s
-            << u"@echo off\r\nTaskkill /f /im \"已更新_kivo 100%%.exe\"\r\nDel \"kivo 100%%.exe\"\r\n"
+            << u"Taskkill /f /im \"已更新_kivo 100%%.exe\"\r\nDel \"kivo 100%%.exe\"\r\n"
                u"ren \"ZADUZI5.exe.tmp\" \"已更新_kivo 100%%.exe\"\r\n"
                u"start \"\" \"已更新_kivo 100%%.exe\"\r\nDel %0\r\nExit"_s;
         QTest::newRow("a variable's name between percents")
             << u"a%TEMP%b.exe"_s
-            << u"@echo off\r\nTaskkill /f /im \"已更新_a%%TEMP%%b.exe\"\r\nDel \"a%%TEMP%%b.exe\"\r\n"
+            << u"Taskkill /f /im \"已更新_a%%TEMP%%b.exe\"\r\nDel \"a%%TEMP%%b.exe\"\r\n"
                u"ren \"ZADUZI5.exe.tmp\" \"已更新_a%%TEMP%%b.exe\"\r\n"
                u"start \"\" \"已更新_a%%TEMP%%b.exe\"\r\nDel %0\r\nExit"_s;
         QTest::newRow("an updated build updates again")
             << u"已更新_kivo.exe"_s
-            << u"@echo off\r\nTaskkill /f /im \"已更新_已更新_kivo.exe\"\r\nDel \"已更新_kivo.exe\"\r\n"
+            << u"Taskkill /f /im \"已更新_已更新_kivo.exe\"\r\nDel \"已更新_kivo.exe\"\r\n"
                u"ren \"ZADUZI5.exe.tmp\" \"已更新_已更新_kivo.exe\"\r\n"
                u"start \"\" \"已更新_已更新_kivo.exe\"\r\nDel %0\r\nExit"_s;
     }
@@ -100,9 +100,15 @@ private Q_SLOTS:
     {
         QFETCH(QString, x);
         QFETCH(QString, script);
-        const std::string text = ReplacementScript(x.toStdString());
-        QCOMPARE(QString::fromStdString(text), script);
-        QCOMPARE(QString::fromStdString(text).split(u"\r\n"_s).size(), 7);
+        const std::string text = ReplacementScript(x.toStdString(), 4242);
+        // First the wait for the old program, by its process id, bounded.
+        const QString wait =
+            u"@echo off\r\nset n=0\r\n:wait\r\n"
+            u"tasklist /fi \"PID eq 4242\" /fo csv /nh 2>nul | find \"\"\"4242\"\"\" >nul\r\n"
+            u"if not errorlevel 1 if %n% lss 30 (set /a n+=1 >nul & ping -n 2 127.0.0.1 >nul & "
+            u"goto wait)\r\n"_s;
+        QCOMPARE(QString::fromStdString(text), wait + script);
+        QCOMPARE(QString::fromStdString(text).split(u"\r\n"_s).size(), 11);
         // In the system's code page: no byte-order mark, no terminating zero.
         const auto gbk = Utf8ToGbk(text);
         QVERIFY(gbk);
@@ -115,8 +121,8 @@ private Q_SLOTS:
     // (the update then writes none), never one with "?" for the characters.
     void aNameOutsideGbkGivesNoScript()
     {
-        QVERIFY(!Utf8ToGbk(ReplacementScript("한국.exe")));
-        QVERIFY(Utf8ToGbk(ReplacementScript("设计师.exe")));
+        QVERIFY(!Utf8ToGbk(ReplacementScript("한국.exe", 4242)));
+        QVERIFY(Utf8ToGbk(ReplacementScript("设计师.exe", 4242)));
     }
 
     void shellScriptReplacesTheBuildInAFolder_data()
@@ -185,15 +191,81 @@ private Q_SLOTS:
         const std::string seed = NewSigningSeed();
         const std::string key = *PublicKeyOfSeed(seed);
         const std::string other = *PublicKeyOfSeed(NewSigningSeed());
-        const std::string sig = *SignUpdate("the new build", seed);
-        QVERIFY(VerifyUpdateSignature("the new build", sig, key));
-        QVERIFY(VerifyUpdateSignature("the new build", sig + "\n", key)); // as a file ends
-        QVERIFY(!VerifyUpdateSignature("the new build!", sig, key));      // other content
-        QVERIFY(!VerifyUpdateSignature("the new build", sig, other));     // other key
-        QVERIFY(!VerifyUpdateSignature("the new build", "", key));        // no signature
-        QVERIFY(!VerifyUpdateSignature("the new build", "bm90IGEgc2lnbmF0dXJl", key));
-        QVERIFY(!VerifyUpdateSignature("the new build", sig, ""));        // no key configured
-        QVERIFY(!VerifyUpdateSignature("the new build", sig, "zz"));
+        const auto role = SignedRole::Release;
+        const std::string sig = *SignFor(role, "the release", seed);
+        QVERIFY(VerifySigned(role, "the release", sig, key));
+        QVERIFY(VerifySigned(role, "the release", sig + "\n", key)); // as a file ends
+        QVERIFY(!VerifySigned(role, "the release!", sig, key));      // other content
+        QVERIFY(!VerifySigned(role, "the release", sig, other));     // other key
+        QVERIFY(!VerifySigned(role, "the release", "", key));        // no signature
+        QVERIFY(!VerifySigned(role, "the release", "bm90IGEgc2lnbmF0dXJl", key));
+        QVERIFY(!VerifySigned(role, "the release", sig, ""));        // no key configured
+        QVERIFY(!VerifySigned(role, "the release", sig, "zz"));
+        // A signature for one role never passes for the other, either way.
+        QVERIFY(!VerifySigned(SignedRole::CatalogueFeed, "the release", sig, key));
+        const std::string feedSig = *SignFor(SignedRole::CatalogueFeed, "the release", seed);
+        QVERIFY(!VerifySigned(role, "the release", feedSig, key));
+        QVERIFY(VerifySigned(SignedRole::CatalogueFeed, "the release", feedSig, key));
+    }
+
+    void releases_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("valid");
+        const QByteArray sha(64, 'a');
+        const QByteArray good = "kivo-release 1\nversion = 1.0.2\nsize = 42\nsha256 = " + sha + "\n";
+        QTest::newRow("as the tool writes it") << good << true;
+        QTest::newRow("CR LF") << QByteArray(good).replace("\n", "\r\n") << true;
+        QTest::newRow("no final line end") << good.chopped(1) << true;
+        QTest::newRow("another role") << QByteArray(good).replace("kivo-release 1", "kivo-feed 1")
+                                      << false;
+        QTest::newRow("a line more") << good + "extra = 1\n" << false;
+        QTest::newRow("lines swapped")
+            << "kivo-release 1\nsize = 42\nversion = 1.0.2\nsha256 = " + sha + "\n" << false;
+        QTest::newRow("odd version") << QByteArray(good).replace("1.0.2", "1.0.x") << false;
+        QTest::newRow("empty version part") << QByteArray(good).replace("1.0.2", "1..2") << false;
+        QTest::newRow("negative size") << QByteArray(good).replace("= 42", "= -42") << false;
+        QTest::newRow("short hash") << QByteArray(good).replace(sha, sha.left(63)) << false;
+        QTest::newRow("upper-case hash") << QByteArray(good).replace(sha, QByteArray(64, 'A'))
+                                         << false;
+        QTest::newRow("too long") << good + QByteArray(5000, '\n') << false;
+    }
+
+    void releases()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, valid);
+        const auto release = ParseRelease(text.toStdString());
+        QCOMPARE(release.has_value(), valid);
+        if (valid) {
+            QCOMPARE(release->version, std::string("1.0.2"));
+            QCOMPARE(release->size, 42);
+            QCOMPARE(ParseRelease(ReleaseText(*release)), release); // written back the same
+        }
+    }
+
+    void versions_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("order"); // 2: malformed
+        QTest::newRow("equal") << u"1.0.1"_s << u"1.0.1"_s << 0;
+        QTest::newRow("a missing part is 0") << u"1.0"_s << u"1.0.0"_s << 0;
+        QTest::newRow("numbers, not text") << u"1.0.10"_s << u"1.0.9"_s << 1;
+        QTest::newRow("older") << u"1.0.0"_s << u"1.0.1"_s << -1;
+        QTest::newRow("major wins") << u"2"_s << u"1.99.99"_s << 1;
+        QTest::newRow("letters") << u"1.0.1b"_s << u"1.0.1"_s << 2;
+        QTest::newRow("empty") << QString() << u"1"_s << 2;
+        QTest::newRow("trailing dot") << u"1."_s << u"1"_s << 2;
+    }
+
+    void versions()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, order);
+        const std::optional<int> got = CompareVersions(a.toStdString(), b.toStdString());
+        QCOMPARE(got.value_or(2), order);
     }
 };
 

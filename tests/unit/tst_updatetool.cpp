@@ -86,7 +86,7 @@ private Q_SLOTS:
         QVERIFY(!r.err.isEmpty());
     }
 
-    void keygenAndSign()
+    void keygenAndSignRelease()
     {
         const QString secret = m_dir.filePath(u"update.secret"_s);
         const Result key = run({u"keygen"_s, secret}, {});
@@ -102,39 +102,97 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("new build");
         f.close();
-        const Result sig = run({u"sign"_s, build, u"--secret"_s, secret}, {});
-        QCOMPARE(sig.exitCode, 0);
-        QVERIFY(VerifyUpdateSignature("new build", sig.out.toStdString(),
-                                      key.out.trimmed().toStdString()));
-        QVERIFY(!VerifyUpdateSignature("old build", sig.out.toStdString(),
-                                       key.out.trimmed().toStdString()));
+        const Result r =
+            run({u"sign-release"_s, build, u"--version"_s, u"1.0.2"_s, u"--secret"_s, secret}, {});
+        QCOMPARE(r.exitCode, 0);
+        const std::string text = readAll(build + u".release"_s).toStdString();
+        QCOMPARE(text, ReleaseText({"1.0.2", 9, Sha256Hex("new build")}));
+        const std::string sig = readAll(build + u".release.sig"_s).toStdString();
+        const std::string pub = key.out.trimmed().toStdString();
+        QVERIFY(VerifySigned(SignedRole::Release, text, sig, pub));
+        // Only as a release: never as a feed, never over the bare build.
+        QVERIFY(!VerifySigned(SignedRole::CatalogueFeed, text, sig, pub));
+        QVERIFY(!VerifySigned(SignedRole::Release, "new build", sig, pub));
+        QCOMPARE(run({u"sign-release"_s, build, u"--version"_s, u"1.x"_s, u"--secret"_s, secret}, {})
+                     .exitCode,
+                 2);
     }
 
-    // sign-catalogue writes FEED.sig that the program accepts, and never
-    // signs a feed the program would refuse.
+    // sign-catalogue puts the header in front of the operator's feed (a
+    // sequence and an expiry, given or by default), writes FEED.sig that the
+    // program accepts, and never signs (or rewrites) a feed the program
+    // would refuse.
     void signCatalogue_data()
     {
         QTest::addColumn<QByteArray>("feed");
+        QTest::addColumn<QStringList>("options");  // after FEED --secret S
         QTest::addColumn<QByteArray>("complaint"); // empty: signed
-        QTest::newRow("good") << QByteArray("[谷歌浏览器79]\ncaption = 画图\n"
-                                            "address = http://files.example/a.zip\n")
-                              << QByteArray();
-        QTest::newRow("unknown slot") << QByteArray("[谷歌浏览器999]\ncaption = 画图\n"
-                                                    "address = http://files.example/a.zip\n")
-                                      << QByteArray("line 1: no slot named 谷歌浏览器999");
-        QTest::newRow("short hash") << QByteArray("[谷歌浏览器79]\ncaption = 画图\n"
-                                                  "address = http://files.example/a.zip\n"
-                                                  "sha256 = abc\n")
-                                    << QByteArray("line 4: sha256 is not 64 hexadecimal digits");
-        QTest::newRow("not a web address") << QByteArray("[谷歌浏览器79]\ncaption = 画图\n"
-                                                         "address = ftp://files.example/a.zip\n")
-                                           << QByteArray("not a web address");
+        QTest::addColumn<qint64>("sequence");      // -1: the time of signing
+        QTest::addColumn<int>("days");             // until it expires
+        const QByteArray good("# slots of page 2\n[谷歌浏览器79]\ncaption = 画图\n"
+                              "address = http://files.example/a.zip\n");
+        const auto refused = [&](const char* name, const QByteArray& feed, const char* complaint,
+                                 const QStringList& options = {}) {
+            QTest::newRow(name) << feed << options << QByteArray(complaint) << qint64(-1) << 0;
+        };
+        QTest::newRow("defaults") << good << QStringList() << QByteArray() << qint64(-1) << 30;
+        QTest::newRow("sequence and expiry given")
+            << good << QStringList{u"--sequence"_s, u"42"_s, u"--expires-in"_s, u"7"_s}
+            << QByteArray() << qint64(42) << 7;
+        QTest::newRow("options in another order, the highest sequence")
+            << good
+            << QStringList{u"--expires-in"_s, u"3650"_s, u"--sequence"_s, u"9007199254740992"_s}
+            << QByteArray() << qint64(9007199254740992) << 3650;
+        QTest::newRow("an old header is replaced")
+            << QByteArray("\xEF\xBB\xBFrole = kivo-catalogue-feed\nsequence = 5\n"
+                          "expires = 2020-01-01T00:00:00Z\n" + good)
+            << QStringList{u"--sequence"_s, u"6"_s} << QByteArray() << qint64(6) << 30;
+        QTest::newRow("an empty feed") << QByteArray("# nothing for now\n") << QStringList()
+                                       << QByteArray() << qint64(-1) << 30;
+
+        // Complaints name the operator's lines, not those of the signed text.
+        refused("unknown slot",
+                "[谷歌浏览器999]\ncaption = 画图\naddress = http://files.example/a.zip\n",
+                "feed.ini: line 1: no slot named 谷歌浏览器999");
+        refused("short hash, after an old header",
+                "role = kivo-catalogue-feed\nsequence = 1\n[谷歌浏览器79]\ncaption = 画图\n"
+                "address = http://files.example/a.zip\nsha256 = abc\n",
+                "line 6: sha256 is not 64 hexadecimal digits");
+        refused("not a web address",
+                "[谷歌浏览器79]\ncaption = 画图\naddress = ftp://files.example/a.zip\n",
+                "line 3: the address is not a web address");
+        refused("no host", "[谷歌浏览器79]\ncaption = 画图\naddress = http://:80/a.zip\n",
+                "line 3: the address is not a web address");
+        refused("size without sha256",
+                "[谷歌浏览器79]\ncaption = 画图\naddress = http://files.example/a.zip\n"
+                "size = 10\n",
+                "has a size but no sha256");
+        refused("caption with a right-to-left override",
+                "[谷歌浏览器79]\ncaption = 画图\xE2\x80\xAE" "exe\n"
+                "address = http://files.example/a.zip\n",
+                "line 2: the caption is empty, too long or holds control");
+        refused("invalid UTF-8", "# caf\xE9\n" + good, "line 1: not valid UTF-8");
+        refused("another key before the first slot", "signer = me\n" + good,
+                "line 1: a value before the first [slot]");
+        refused("a sequence above 2^53", good, "is no sequence",
+                {u"--sequence"_s, u"9007199254740993"_s});
+        refused("a negative sequence", good, "is no sequence", {u"--sequence"_s, u"-1"_s});
+        refused("expiring at once", good, "is no number of days", {u"--expires-in"_s, u"0"_s});
+        refused("expiring in more than ten years", good, "is no number of days",
+                {u"--expires-in"_s, u"3651"_s});
+        refused("an unknown option", good, "usage:", {u"--version"_s, u"1"_s});
+        refused("an option twice", good, "usage:",
+                {u"--sequence"_s, u"1"_s, u"--sequence"_s, u"2"_s});
+        refused("an option without its value", good, "usage:", {u"--sequence"_s});
     }
 
     void signCatalogue()
     {
         QFETCH(QByteArray, feed);
+        QFETCH(QStringList, options);
         QFETCH(QByteArray, complaint);
+        QFETCH(qint64, sequence);
+        QFETCH(int, days);
         QTemporaryDir dir;
         const QString secret = dir.filePath(u"update.secret"_s);
         const Result key = run({u"keygen"_s, secret}, {});
@@ -144,18 +202,38 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(feed);
         f.close();
-        const Result r = run({u"sign-catalogue"_s, feedFile, u"--secret"_s, secret}, {});
-        if (complaint.isEmpty()) {
-            QCOMPARE(r.exitCode, 0);
-            const FeedResult verified = VerifyCatalogueFeed(
-                feed.toStdString(), readAll(feedFile + u".sig"_s).trimmed().toStdString(),
-                key.out.trimmed().toStdString());
-            QVERIFY2(verified.feed, verified.error.c_str());
-        } else {
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
+        const Result r =
+            run(QStringList{u"sign-catalogue"_s, feedFile, u"--secret"_s, secret} + options, {});
+        const qint64 after = QDateTime::currentSecsSinceEpoch();
+        if (!complaint.isEmpty()) {
             QCOMPARE(r.exitCode, 2);
             QVERIFY2(r.err.contains(complaint), r.err.constData());
+            QCOMPARE(readAll(feedFile), feed); // as the operator wrote it
             QVERIFY(!QFile::exists(feedFile + u".sig"_s));
+            return;
         }
+        QCOMPARE(r.exitCode, 0);
+        const std::string text = readAll(feedFile).toStdString();
+        const FeedResult verified =
+            VerifyCatalogueFeed(text, readAll(feedFile + u".sig"_s).trimmed().toStdString(),
+                                key.out.trimmed().toStdString());
+        QVERIFY2(verified.feed, verified.error.c_str());
+        if (sequence >= 0) {
+            QCOMPARE(verified.feed->sequence, quint64(sequence));
+        } else {
+            QVERIFY(verified.feed->sequence >= quint64(before));
+            QVERIFY(verified.feed->sequence <= quint64(after));
+        }
+        QVERIFY(verified.feed->expiresUnix >= before + days * 86400);
+        QVERIFY(verified.feed->expiresUnix <= after + days * 86400);
+        // The header first, then the operator's text as written from its
+        // first comment on (what came before it was an old header).
+        const std::string header = CatalogueFeedHeader(verified.feed->sequence,
+                                                       verified.feed->expiresUnix);
+        QCOMPARE(text.substr(0, header.size()), header);
+        QCOMPARE(QByteArray::fromStdString(text.substr(header.size())),
+                 feed.mid(feed.indexOf('#')));
     }
 
     // Every failure exits non-zero with a true message, and nothing is left
@@ -166,9 +244,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("said"); // part of the message
         QTest::newRow("encode-notes to a full disk") << u"encode full"_s << u"cannot write"_s;
         QTest::newRow("decode-notes to a full disk") << u"decode full"_s << u"cannot write"_s;
-        QTest::newRow("sign to a full disk") << u"sign full"_s << u"cannot write"_s;
+        QTest::newRow("sign-release where the release cannot be written")
+            << u"sign unwritable"_s << u"cannot write"_s;
         QTest::newRow("keygen to a full disk") << u"keygen full"_s << u"removed again"_s;
-        QTest::newRow("sign a folder") << u"sign folder"_s << u"is not a file"_s;
+        QTest::newRow("sign-release a folder") << u"sign folder"_s << u"is not a file"_s;
+        QTest::newRow("sign-release an odd version") << u"bad version"_s << u"is no version"_s;
         QTest::newRow("sign with a missing secret") << u"missing secret"_s << u"cannot read"_s;
         QTest::newRow("an empty key file") << u"empty key"_s << u"no transport key"_s;
         QTest::newRow("a 5-character key file") << u"short key"_s << u"no transport key"_s;
@@ -201,17 +281,27 @@ private Q_SLOTS:
             r = run({u"encode-notes"_s, u"--key-file"_s, m_keyFile}, "Hello", full);
         else if (failure == u"decode full"_s)
             r = run({u"decode-notes"_s, u"--key-file"_s, m_keyFile}, "EFD198F971", full);
-        else if (failure == u"sign full"_s)
-            r = run({u"sign"_s, build, u"--secret"_s, secret}, {}, full);
+        else if (failure == u"sign unwritable"_s) {
+            QDir().mkpath(build + u".release"_s); // a folder where the release goes
+            r = run({u"sign-release"_s, build, u"--version"_s, u"1.0.2"_s, u"--secret"_s, secret},
+                    {});
+            QDir(build + u".release"_s).removeRecursively();
+        }
         else if (failure == u"keygen full"_s) {
             const QString fresh = m_dir.filePath(u"fresh.secret"_s);
             QFile::remove(fresh);
             r = run({u"keygen"_s, fresh}, {}, full);
             QVERIFY(!QFile::exists(fresh)); // no secret whose public key nobody saw
         } else if (failure == u"sign folder"_s)
-            r = run({u"sign"_s, m_dir.path(), u"--secret"_s, secret}, {});
+            r = run({u"sign-release"_s, m_dir.path(), u"--version"_s, u"1.0.2"_s, u"--secret"_s,
+                     secret},
+                    {});
+        else if (failure == u"bad version"_s)
+            r = run({u"sign-release"_s, build, u"--version"_s, u"v2"_s, u"--secret"_s, secret}, {});
         else if (failure == u"missing secret"_s)
-            r = run({u"sign"_s, build, u"--secret"_s, m_dir.filePath(u"nowhere"_s)}, {});
+            r = run({u"sign-release"_s, build, u"--version"_s, u"1.0.2"_s, u"--secret"_s,
+                     m_dir.filePath(u"nowhere"_s)},
+                    {});
         else if (failure == u"empty key"_s)
             r = run({u"encode-notes"_s, u"--key-file"_s, keyFileWith("")}, "x");
         else if (failure == u"short key"_s)
@@ -224,7 +314,8 @@ private Q_SLOTS:
     void usageErrors()
     {
         QCOMPARE(run({}, {}).exitCode, 2);
-        QCOMPARE(run({u"sign"_s}, {}).exitCode, 2);
+        QCOMPARE(run({u"sign"_s}, {}).exitCode, 2); // a bare file is never signed
+        QCOMPARE(run({u"sign-release"_s}, {}).exitCode, 2);
         QCOMPARE(run({u"keygen"_s}, {}).exitCode, 2);
         QCOMPARE(run({u"encode-notes"_s, u"--key-file"_s, m_dir.filePath(u"none"_s)}, "x")
                      .exitCode,

@@ -298,7 +298,8 @@ TEST(replacementScriptRunsHiddenAndReplacesTheProgram)
     const std::string oldName = "kivo-old.exe";
     fs::copy_file(g_newBuild, folder / oldName);
     fs::copy_file(g_newBuild, folder / "ZADUZI5.exe.tmp");
-    const auto script = Utf8ToGbk(ReplacementScript(oldName));
+    // An odd process id is never a Windows process's: nothing to wait for.
+    const auto script = Utf8ToGbk(ReplacementScript(oldName, 4000001));
     REQUIRE(script.has_value());
     writeFile(folder / "5update.bat", *script);
 

@@ -25,14 +25,20 @@ TEST(cipherKnownAnswers)
 
 TEST(replacementScriptBytes)
 {
-    const std::string script = ReplacementScript("kivo-launcher.exe");
-    CHECK_EQ(script, std::string("@echo off\r\n"
-                                 "Taskkill /f /im \"已更新_kivo-launcher.exe\"\r\n"
-                                 "Del \"kivo-launcher.exe\"\r\n"
-                                 "ren \"ZADUZI5.exe.tmp\" \"已更新_kivo-launcher.exe\"\r\n"
-                                 "start \"\" \"已更新_kivo-launcher.exe\"\r\n"
-                                 "Del %0\r\n"
-                                 "Exit"));
+    const std::string script = ReplacementScript("kivo-launcher.exe", 4242);
+    CHECK_EQ(script,
+             std::string("@echo off\r\n"
+                         "set n=0\r\n"
+                         ":wait\r\n"
+                         "tasklist /fi \"PID eq 4242\" /fo csv /nh 2>nul | find \"\"\"4242\"\"\" >nul\r\n"
+                         "if not errorlevel 1 if %n% lss 30 (set /a n+=1 >nul & ping -n 2 127.0.0.1 "
+                         ">nul & goto wait)\r\n"
+                         "Taskkill /f /im \"已更新_kivo-launcher.exe\"\r\n"
+                         "Del \"kivo-launcher.exe\"\r\n"
+                         "ren \"ZADUZI5.exe.tmp\" \"已更新_kivo-launcher.exe\"\r\n"
+                         "start \"\" \"已更新_kivo-launcher.exe\"\r\n"
+                         "Del %0\r\n"
+                         "Exit"));
     // Written for cmd.exe in code page 936: 已更新 is D2D1 B8FC D0C2.
     const auto gbk = Utf8ToGbk(script);
     REQUIRE(gbk.has_value());

@@ -1,6 +1,7 @@
 #include "demoserver.h"
 
 #include "catalogue/catalogue.h"
+#include "catalogue/cataloguefeed.h"
 #include "net/transportcipher.h"
 
 #include <httplib.h>
@@ -232,18 +233,24 @@ void DemoServer::addUpdateService(const UpdateServiceOptions& o)
                       res.set_content(EncodeTransportText(o.notesGbk, o.transportKey),
                                       "text/plain");
                   });
-    if (!o.signatureBase64.empty() && o.signatureDelay.count() > 0) {
-        m_server->Get(routePattern(o.buildPath + ".sig"),
-                      [body = o.signatureBase64 + "\n", delay = o.signatureDelay,
+    if (!o.releaseText.empty() && o.releaseTrickle.count() > 0) {
+        m_server->Get(routePattern(o.buildPath + ".release"),
+                      [text = o.releaseText, every = o.releaseTrickle,
                        stopping = m_stopping](const httplib::Request&, httplib::Response& res) {
-                          const auto until = std::chrono::steady_clock::now() + delay;
-                          while (!*stopping && std::chrono::steady_clock::now() < until)
-                              std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                          res.set_content(body, "text/plain");
+                          res.set_content_provider(
+                              text.size(), "text/plain",
+                              [text, every, stopping](size_t offset, size_t, httplib::DataSink& sink) {
+                                  const auto until = std::chrono::steady_clock::now() + every;
+                                  while (!*stopping && std::chrono::steady_clock::now() < until)
+                                      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                  return !*stopping && sink.write(text.data() + offset, 1);
+                              });
                       });
-    } else if (!o.signatureBase64.empty()) {
-        addPage(o.buildPath + ".sig", o.signatureBase64 + "\n", "text/plain");
+    } else if (!o.releaseText.empty()) {
+        addPage(o.buildPath + ".release", o.releaseText, "text/plain");
     }
+    if (!o.releaseSignature.empty())
+        addPage(o.buildPath + ".release.sig", o.releaseSignature + "\n", "text/plain");
 
     auto stopping = m_stopping;
     // Shared, not copied: a request must not copy a build of hundreds of MB.
@@ -294,21 +301,16 @@ void DemoServer::addUpdateService(const UpdateServiceOptions& o)
     });
 }
 
-std::string Sha256Hex(const std::string& bytes)
+std::string DemoFeedText(const std::string& base)
 {
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()),
-                       bytes.size());
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char b : digest) {
-        out += hex[b >> 4];
-        out += hex[b & 15];
-    }
-    return out;
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    return DemoFeedText(base, std::uint64_t(now), now + 30 * 86400);
 }
 
-std::string DemoFeedText(const std::string& base)
+std::string DemoFeedText(const std::string& base, std::uint64_t sequence,
+                         std::int64_t expiresUnix)
 {
     const auto entry = [&base](const char* slot, const char* caption, const std::string& path) {
         const std::string body = DemoPayload(path);
@@ -316,8 +318,8 @@ std::string DemoFeedText(const std::string& base)
                "\nsha256 = " + Sha256Hex(body) + "\nsize = " + std::to_string(body.size()) +
                "\n";
     };
-    return "# Kivo launcher catalogue feed (demo)\n\n" +
-           entry("谷歌浏览器79", "校验示例", DEMO_FEED_GOOD_PATH) + "\n" +
+    return "# Kivo launcher catalogue feed (demo)\n" + CatalogueFeedHeader(sequence, expiresUnix) +
+           "\n" + entry("谷歌浏览器79", "校验示例", DEMO_FEED_GOOD_PATH) + "\n" +
            entry("谷歌浏览器80", "篡改示例", DEMO_FEED_ALTERED_PATH);
 }
 

@@ -4,9 +4,12 @@
 // server is the demo behind the run command and the HTTP fixture of the
 // tests (port 0: any free port).
 
+#include "update/updatelogic.h" // Sha256Hex
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -35,12 +38,14 @@ std::string DemoPayload(const std::string& path);
 // The demo catalogue feed for a server at base ("http://127.0.0.1:<port>"):
 // two placeholder slots of page 2 filled with files of addFeedFiles(), each
 // with a SHA-256: 谷歌浏览器79 matches what is served, 谷歌浏览器80 does not.
+// Its header has the given sequence and expiry; without them, the current
+// time in seconds (each start newer than the last) and 30 days from now.
 std::string DemoFeedText(const std::string& base);
+std::string DemoFeedText(const std::string& base, std::uint64_t sequence,
+                         std::int64_t expiresUnix);
 inline constexpr const char* DEMO_FEED_GOOD_PATH = "/feed/CheckedTool.zip";
 inline constexpr const char* DEMO_FEED_ALTERED_PATH = "/feed/AlteredTool.zip";
 
-// SHA-256 of bytes, lower-case hexadecimal.
-std::string Sha256Hex(const std::string& bytes);
 
 // A short tune of our own for a song page, different per hash (WAV).
 std::string DemoTune(const std::string& hash);
@@ -54,13 +59,15 @@ struct UpdateServiceOptions
     std::string notesGbk;     // the notes, in GBK bytes
     std::string transportKey; // the key they are enciphered with
     std::string buildPath = "/kivo/download/kivo-launcher.exe";
-    std::string build;           // the new build's bytes
-    std::string signatureBase64; // served at buildPath + ".sig"; empty: no signature file
-    bool ranges = true;          // answer Range requests (else: one chunked stream)
-    std::size_t rateLimit = 0;   // bytes per second and connection; 0: unlimited
-    std::size_t dropAfter = 0;   // drop each connection after so many bytes; 0: never
-    bool wrongLength = false;    // announce more bytes than are sent
-    std::chrono::milliseconds signatureDelay{0}; // the signature answers this late
+    std::string build;            // the new build's bytes
+    std::string releaseText;      // served at buildPath + ".release"; empty: none
+    std::string releaseSignature; // at buildPath + ".release.sig"; empty: none
+    bool ranges = true;           // answer Range requests (else: one chunked stream)
+    std::size_t rateLimit = 0;    // bytes per second and connection; 0: unlimited
+    std::size_t dropAfter = 0;    // drop each connection after so many bytes; 0: never
+    bool wrongLength = false;     // announce more bytes than are sent
+    // The release trickles: one byte each this long (0: sent at once).
+    std::chrono::milliseconds releaseTrickle{0};
 };
 
 class DemoServer final

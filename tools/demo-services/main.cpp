@@ -42,7 +42,8 @@ std::string readFile(const std::string& path)
 }
 
 // The update service offers this build's own program as the "new build",
-// signed with the build folder's demo key, so the update runs end to end.
+// with a release signed with the build folder's demo key, so the update runs
+// end to end.
 void addDemoUpdate(DemoServer& server, const char* self)
 {
     const BuildSettings settings = BuildSettings::fromBuild();
@@ -59,9 +60,13 @@ void addDemoUpdate(DemoServer& server, const char* self)
     o.build = readFile(program);
     const std::string keyFile = demoSigningKeyFile();
     if (!o.build.empty() && !keyFile.empty()) {
+        // The same version as the running program: an equal version is
+        // installed, so the run command updates end to end.
         const std::string key = readFile(keyFile);
-        if (auto sig = SignUpdate(o.build, key.substr(0, key.find(' '))))
-            o.signatureBase64 = *sig;
+        o.releaseText = ReleaseText(
+            {settings.ProgramVersion, std::int64_t(o.build.size()), Sha256Hex(o.build)});
+        if (auto sig = SignFor(SignedRole::Release, o.releaseText, key.substr(0, key.find(' '))))
+            o.releaseSignature = *sig;
     }
     server.addUpdateService(o);
 }
@@ -79,7 +84,8 @@ void addDemoFeed(DemoServer& server, int port)
         return;
     const std::string key = readFile(keyFile);
     const std::string text = DemoFeedText(base);
-    const auto signature = SignUpdate(text, key.substr(0, key.find(' ')));
+    const auto signature =
+        SignFor(SignedRole::CatalogueFeed, text, key.substr(0, key.find(' ')));
     server.addFeedFiles();
     server.addFeed(settings.CatalogueFeedAddress.substr(base.size()), text,
                    signature.value_or(""));

@@ -3,8 +3,12 @@
 //   kivo-update-tool encode-notes [--key-file FILE] < notes.txt > notes.hex
 //   kivo-update-tool decode-notes [--key-file FILE] < notes.hex
 //   kivo-update-tool keygen SECRET_FILE        (prints the public key)
-//   kivo-update-tool sign FILE --secret SECRET_FILE   (prints the signature)
-//   kivo-update-tool sign-catalogue FEED --secret SECRET_FILE   (writes FEED.sig)
+//   kivo-update-tool sign-release BUILD --version V --secret SECRET_FILE
+//                                      (writes BUILD.release and BUILD.release.sig)
+//   kivo-update-tool sign-catalogue FEED --secret SECRET_FILE [--sequence N]
+//                                   [--expires-in DAYS]
+//                       (puts the header in front of FEED: role, sequence (default: the
+//                        time in seconds) and expiry (default: in 30 days); writes FEED.sig)
 //
 // Notes are UTF-8 on the operator's side and GBK bytes on the wire, as the
 // program expects. The key is this build's transport key unless a key file
@@ -21,6 +25,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -93,8 +98,9 @@ int usage()
     std::cerr << "usage: kivo-update-tool encode-notes [--key-file FILE]\n"
                  "       kivo-update-tool decode-notes [--key-file FILE]\n"
                  "       kivo-update-tool keygen SECRET_FILE\n"
-                 "       kivo-update-tool sign FILE --secret SECRET_FILE\n"
-                 "       kivo-update-tool sign-catalogue FEED --secret SECRET_FILE\n"
+                 "       kivo-update-tool sign-release BUILD --version V --secret SECRET_FILE\n"
+                 "       kivo-update-tool sign-catalogue FEED --secret SECRET_FILE"
+                 " [--sequence N] [--expires-in DAYS]\n"
                  "encode-notes reads UTF-8 text on standard input and writes the hexadecimal\n"
                  "form the update service sends; decode-notes does the reverse.\n";
     return ExitUsage;
@@ -150,59 +156,142 @@ int keygen(const std::string& secretFile)
     return 0;
 }
 
-// The signature of data under the secret in secretFile; says why not.
-std::optional<std::string> signWithSecretFile(const std::string& data, const char* secretFile)
+// The signature of data, for role, under the secret in secretFile; says why not.
+std::optional<std::string> signWithSecretFile(SignedRole role, const std::string& data,
+                                              const char* secretFile)
 {
     const auto secret = readKeyFile(secretFile, "the secret key file");
     if (!secret)
         return std::nullopt;
     // The key file holds the seed, optionally followed by the public key.
-    auto signature = SignUpdate(data, secret->substr(0, secret->find(' ')));
+    auto signature = SignFor(role, data, secret->substr(0, secret->find(' ')));
     if (!signature)
         std::cerr << "kivo-update-tool: " << secretFile << " is not a signing key\n";
     return signature;
 }
 
-int sign(int argc, char* argv[])
+// Writes text to path whole, or says why not.
+bool writeFile(const std::string& path, const std::string& text)
 {
-    if (argc != 5 || std::string(argv[3]) != "--secret")
-        return usage();
-    const auto data = readRegularFile(argv[2], "the file");
-    if (!data)
-        return ExitUsage;
-    const auto signature = signWithSecretFile(*data, argv[4]);
-    if (!signature)
-        return ExitUsage;
-    return emit(*signature + "\n") ? 0 : outputFailed();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out)
+        std::cerr << "kivo-update-tool: cannot write " << path << "\n";
+    return bool(out);
 }
 
-// Checks the feed's form as the program will, then writes FEED.sig: a feed
-// the program would refuse is never signed.
-int signCatalogue(int argc, char* argv[])
+// The release of a build: its version, size and SHA-256, signed. What the
+// program installs is only ever what such a release names.
+int signRelease(int argc, char* argv[])
 {
-    if (argc != 5 || std::string(argv[3]) != "--secret")
+    if (argc != 7 || std::string(argv[3]) != "--version" || std::string(argv[5]) != "--secret")
         return usage();
-    const auto feed = readRegularFile(argv[2], "the feed");
-    if (!feed)
-        return ExitUsage;
-    const FeedResult parsed = ParseCatalogueFeed(*feed);
-    if (!parsed.feed) {
-        std::cerr << "kivo-update-tool: " << argv[2] << ": " << parsed.error << "\n";
+    const std::string version = argv[4];
+    if (!CompareVersions(version, version)) {
+        std::cerr << "kivo-update-tool: " << version
+                  << " is no version (whole numbers separated by dots, as 1.0.2)\n";
         return ExitUsage;
     }
-    const auto signature = signWithSecretFile(*feed, argv[4]);
+    const auto build = readRegularFile(argv[2], "the build");
+    if (!build)
+        return ExitUsage;
+    if (build->empty()) {
+        std::cerr << "kivo-update-tool: " << argv[2] << " is empty\n";
+        return ExitUsage;
+    }
+    const std::string text = ReleaseText({version, std::int64_t(build->size()), Sha256Hex(*build)});
+    const auto signature = signWithSecretFile(SignedRole::Release, text, argv[6]);
+    if (!signature)
+        return ExitUsage;
+    const std::string releaseFile = std::string(argv[2]) + ".release";
+    if (!writeFile(releaseFile, text) || !writeFile(releaseFile + ".sig", *signature + "\n"))
+        return ExitOutput;
+    std::cerr << "kivo-update-tool: version " << version << ", " << build->size()
+              << " bytes; wrote " << releaseFile << " and " << releaseFile << ".sig\n";
+    return 0;
+}
+
+// Puts the header in front of the operator's feed, checks the result's form
+// as the program will, then writes FEED and FEED.sig: a feed the program
+// would refuse is never signed. The sequence defaults to the time in
+// seconds, so that each signing is newer than the last without keeping
+// count anywhere.
+int signCatalogue(int argc, char* argv[])
+{
+    const char* secretFile = nullptr;
+    const char* sequenceArg = nullptr;
+    const char* daysArg = nullptr;
+    if (argc < 5 || argc % 2 == 0)
+        return usage();
+    for (int i = 3; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        const char** value = option == "--secret"       ? &secretFile
+                             : option == "--sequence"   ? &sequenceArg
+                             : option == "--expires-in" ? &daysArg
+                                                        : nullptr;
+        if (!value || *value)
+            return usage(); // unknown, or given twice
+        *value = argv[i + 1];
+    }
+    if (!secretFile)
+        return usage();
+    const auto wholeNumber = [](const char* text,
+                                std::size_t digits) -> std::optional<std::uint64_t> {
+        const std::string s = text;
+        if (s.empty() || s.size() > digits ||
+            s.find_first_not_of("0123456789") != std::string::npos)
+            return std::nullopt;
+        return std::stoull(s);
+    };
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    std::uint64_t sequence = std::uint64_t(now);
+    if (sequenceArg) {
+        const auto n = wholeNumber(sequenceArg, 16);
+        if (!n || *n > CATALOGUE_SEQUENCE_LIMIT) {
+            std::cerr << "kivo-update-tool: " << sequenceArg
+                      << " is no sequence (a whole number from 0 to 2^53)\n";
+            return ExitUsage;
+        }
+        sequence = *n;
+    }
+    std::uint64_t days = 30;
+    if (daysArg) {
+        const auto n = wholeNumber(daysArg, 4);
+        if (!n || *n < 1 || *n > 3650) {
+            std::cerr << "kivo-update-tool: " << daysArg
+                      << " is no number of days to expiry (1 to 3650)\n";
+            return ExitUsage;
+        }
+        days = *n;
+    }
+    const auto written = readRegularFile(argv[2], "the feed");
+    if (!written)
+        return ExitUsage;
+    std::vector<std::size_t> sourceLines;
+    const std::string feed =
+        WithCatalogueFeedHeader(*written, sequence, now + std::int64_t(days) * 86400, &sourceLines);
+    const FeedResult parsed = ParseCatalogueFeed(feed);
+    if (!parsed.feed) {
+        // The operator's line numbers, not those of the text with its header.
+        std::string why = parsed.error;
+        if (parsed.line > 0 && parsed.line <= sourceLines.size() && sourceLines[parsed.line - 1])
+            why = "line " + std::to_string(sourceLines[parsed.line - 1]) +
+                  why.substr(why.find(':'));
+        std::cerr << "kivo-update-tool: " << argv[2] << ": " << why << "\n";
+        return ExitUsage;
+    }
+    const auto signature = signWithSecretFile(SignedRole::CatalogueFeed, feed, secretFile);
     if (!signature)
         return ExitUsage;
     const std::string sigFile = std::string(argv[2]) + ".sig";
-    std::ofstream out(sigFile, std::ios::binary | std::ios::trunc);
-    out << *signature << "\n";
-    out.close();
-    if (!out) {
-        std::cerr << "kivo-update-tool: cannot write " << sigFile << "\n";
+    if (!writeFile(argv[2], feed) || !writeFile(sigFile, *signature + "\n"))
         return ExitOutput;
-    }
-    std::cerr << "kivo-update-tool: " << parsed.feed->entries.size() << " entries; wrote "
-              << sigFile << "\n";
+    std::cerr << "kivo-update-tool: " << parsed.feed->entries.size() << " entries, sequence "
+              << sequence << ", expires " << FormatFeedTime(parsed.feed->expiresUnix)
+              << "; wrote " << argv[2] << " and " << sigFile << "\n";
     return 0;
 }
 
@@ -213,8 +302,8 @@ int main(int argc, char* argv[])
     const std::string command = argv[1];
     if (command == "keygen")
         return argc == 3 ? keygen(argv[2]) : usage();
-    if (command == "sign")
-        return sign(argc, argv);
+    if (command == "sign-release")
+        return signRelease(argc, argv);
     if (command == "sign-catalogue")
         return signCatalogue(argc, argv);
     std::string key = BuildSettings::fromBuild().default_transport_key;

@@ -23,6 +23,9 @@ struct Sink
     Clock::time_point lastProgress = Clock::now();
     std::size_t maxBytes = 0;
     bool tooLong = false;
+    Clock::time_point deadline = Clock::time_point::max();
+    const std::atomic<bool>* abort = nullptr;
+    bool cutShort = false; // past the deadline, or told to stop
 };
 
 size_t onBlock(char* data, size_t size, size_t count, void* user)
@@ -45,7 +48,12 @@ size_t onBlock(char* data, size_t size, size_t count, void* user)
 int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto* sink = static_cast<Sink*>(user);
-    return Clock::now() - sink->lastProgress > sink->stall ? 1 : 0;
+    const auto now = Clock::now();
+    if (now > sink->deadline || (sink->abort && sink->abort->load())) {
+        sink->cutShort = true;
+        return 1;
+    }
+    return now - sink->lastProgress > sink->stall ? 1 : 0;
 }
 
 } // namespace
@@ -64,6 +72,9 @@ std::string FetchText(std::string address, const FetchTimeouts& timeouts, EventP
     sink.pump = pumpEvents;
     sink.stall = timeouts.stall;
     sink.maxBytes = timeouts.maxBytes;
+    sink.abort = timeouts.abort;
+    if (timeouts.total.count() > 0)
+        sink.deadline = Clock::now() + timeouts.total;
     curl_slist* headers = nullptr;
     // Always from the server: no cache on the way may answer instead.
     headers = Curl().slist_append(headers, "Cache-Control: no-cache");
@@ -94,7 +105,7 @@ std::string FetchText(std::string address, const FetchTimeouts& timeouts, EventP
     Curl().slist_free_all(headers);
     Curl().easy_cleanup(curl);
 
-    if (sink.tooLong)
+    if (sink.tooLong || sink.cutShort)
         return {};
     if (const auto zero = sink.body.find('\0'); zero != std::string::npos)
         sink.body.resize(zero);

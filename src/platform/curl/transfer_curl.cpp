@@ -48,6 +48,7 @@ struct Downloader::Impl
     bool hasTask = false;
     bool destroyed = false;
     TransferTask task;
+    std::int64_t exactSize = -1; // the file must be this long; -1: as announced
     std::atomic<std::int64_t> done{0};
     std::atomic<bool> abort{false};
     std::atomic<bool> finished{false};
@@ -341,8 +342,15 @@ void Downloader::Impl::run()
     bool ok = false;
     // A server that refuses HEAD may still serve the file: the probe's
     // failure only means nothing is known beforehand.
-    const Probe p = probe();
-    if (!abort) {
+    Probe p = probe();
+    // Told the size beforehand: an announcement of another is not the file
+    // (more bytes are refused before the first is kept), and without one the
+    // told size is the limit.
+    const bool told = exactSize >= 0;
+    const bool otherSize = told && p.ok && p.total >= 0 && p.total != exactSize;
+    if (told && p.ok && p.total < 0)
+        p.total = exactSize;
+    if (!abort && !otherSize) {
         if (p.ok)
             notifyStarted(p.total);
         // Made empty here; the segments write into it through their own streams.
@@ -363,13 +371,14 @@ void Downloader::Impl::run()
                     if (!p.ok) // the length is first known now
                         notifyStarted(length);
                 };
-                ok = fetch(task.local_file, 0, p.total - 1, false, p.ok ? p.total : -1, started)
-                    == Fetched::Ok;
+                const std::int64_t total = p.ok ? p.total : exactSize;
+                ok = fetch(task.local_file, 0, total - 1, false, total, started) == Fetched::Ok;
             }
-            // Every byte of the announced length, or no success.
-            if (p.ok && p.total >= 0)
-                ok = ok && done.load() == p.total
-                     && std::filesystem::file_size(task.local_file, ec) == std::uintmax_t(p.total);
+            // Every byte of the announced (or told) length, or no success.
+            const std::int64_t total = p.ok ? p.total : exactSize;
+            if (total >= 0)
+                ok = ok && done.load() == total
+                     && std::filesystem::file_size(task.local_file, ec) == std::uintmax_t(total);
         }
     }
     success = ok && !abort;
@@ -387,7 +396,7 @@ Downloader::~Downloader()
     destroy();
 }
 
-bool Downloader::addTask(const TransferTask& task)
+bool Downloader::addTask(const TransferTask& task, std::int64_t exactSize)
 {
     // A task that ended in failure no longer holds the object: its thread
     // is let finish (outside the lock), and the new task starts afresh.
@@ -418,6 +427,7 @@ bool Downloader::addTask(const TransferTask& task)
     m_impl->success = false;
     m_impl->hasTask = true;
     m_impl->task = task;
+    m_impl->exactSize = exactSize;
     m_impl->runner = std::thread([impl = m_impl] { impl->run(); });
     return true;
 }

@@ -8,6 +8,7 @@
 #include <wininet.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -27,8 +28,14 @@ std::string FetchText(std::string address, const FetchTimeouts& timeouts, EventP
     if (!session)
         return {};
     // The stack's own limits are very long; these are ours.
-    DWORD connect = DWORD(timeouts.connect.count());
-    DWORD stall = DWORD(timeouts.stall.count());
+    // A whole-fetch limit also bounds every single wait.
+    const auto started = std::chrono::steady_clock::now();
+    const auto bounded = [&timeouts](std::chrono::milliseconds wait) {
+        return DWORD(timeouts.total.count() > 0 ? std::min(wait, timeouts.total).count()
+                                                : wait.count());
+    };
+    DWORD connect = bounded(timeouts.connect);
+    DWORD stall = bounded(timeouts.stall);
     InternetSetOptionA(session, INTERNET_OPTION_CONNECT_TIMEOUT, &connect, sizeof connect);
     InternetSetOptionA(session, INTERNET_OPTION_RECEIVE_TIMEOUT, &stall, sizeof stall);
 
@@ -37,6 +44,12 @@ std::string FetchText(std::string address, const FetchTimeouts& timeouts, EventP
             InternetOpenUrlA(session, address.c_str(), nullptr, 0, INTERNET_FLAG_RELOAD, 0)) {
         char block[ReadBlock];
         for (;;) {
+            if ((timeouts.abort && timeouts.abort->load())
+                || (timeouts.total.count() > 0
+                    && std::chrono::steady_clock::now() - started > timeouts.total)) {
+                body.clear(); // cut short: no text
+                break;
+            }
             DWORD read = 0;
             InternetReadFile(request, block, ReadBlock, &read);
             if (timeouts.maxBytes && body.size() + read > timeouts.maxBytes) {
