@@ -54,7 +54,8 @@ EOF
 
 # Core, Gui, Widgets, Network (Schannel), Test and the windows platform
 # plugin; no OpenGL (dynamic OpenGL stays on with FEATURE_opengl alone and
-# fails late in qwindowswindow.cpp), D-Bus, SQL, printing, examples or tests.
+# fails late in qwindowswindow.cpp), D-Bus, SQL, printing, examples or tests;
+# no tablet events (Debian's source leaves out the wintab header they need).
 cmake -S "$work/src" -B "$work/build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" \
     -DQT_HOST_PATH=/usr \
@@ -64,7 +65,7 @@ cmake -S "$work/src" -B "$work/build" -G Ninja \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
     -DFEATURE_opengl=OFF -DINPUT_opengl=no \
     -DFEATURE_dbus=OFF -DFEATURE_sql=OFF -DFEATURE_printsupport=OFF \
-    -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
+    -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_tabletevent=OFF \
     -DFEATURE_schannel=ON -DFEATURE_openssl=OFF \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF \
     -DFEATURE_system_freetype=OFF -DFEATURE_system_libpng=OFF -DFEATURE_system_libjpeg=OFF \
