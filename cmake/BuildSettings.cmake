@@ -96,10 +96,24 @@ else()
     endif()
     string(TOLOWER "${_update_key}" _update_key)
 endif()
-# A cross build cannot run the key maker, and has no update to check.
-if(_update_key STREQUAL "" AND NOT CMAKE_CROSSCOMPILING)
+# The Windows adapters' build has no update to check. A cross build of the
+# program makes the key with the machine's own compiler.
+if(_update_key STREQUAL "" AND NOT KIVO_WINDOWS_ADAPTERS)
     set(KIVO_DEMO_KEY_FILE "${CMAKE_BINARY_DIR}/demo-update-signing.key")
-    if(NOT EXISTS "${KIVO_DEMO_KEY_FILE}")
+    if(NOT EXISTS "${KIVO_DEMO_KEY_FILE}" AND CMAKE_CROSSCOMPILING)
+        set(_maker "${CMAKE_BINARY_DIR}/demokey/demokey")
+        file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/demokey")
+        execute_process(COMMAND c++ -std=c++17 -o "${_maker}"
+                "${CMAKE_CURRENT_LIST_DIR}/demokey.cpp" -lsodium
+            RESULT_VARIABLE _compile_result ERROR_VARIABLE _compile_output)
+        if(_compile_result EQUAL 0)
+            execute_process(COMMAND "${_maker}" RESULT_VARIABLE _run_result
+                OUTPUT_VARIABLE _demo_key)
+        endif()
+        if(NOT _compile_result EQUAL 0 OR NOT _run_result EQUAL 0)
+            message(FATAL_ERROR "cannot make the demo update key: ${_compile_output}")
+        endif()
+    elseif(NOT EXISTS "${KIVO_DEMO_KEY_FILE}")
         find_package(PkgConfig REQUIRED)
         pkg_check_modules(_demo_sodium REQUIRED libsodium)
         try_run(_run_result _compile_result "${CMAKE_BINARY_DIR}/demokey"
@@ -110,6 +124,8 @@ if(_update_key STREQUAL "" AND NOT CMAKE_CROSSCOMPILING)
         if(NOT _compile_result OR NOT _run_result EQUAL 0)
             message(FATAL_ERROR "cannot make the demo update key: ${_compile_output}")
         endif()
+    endif()
+    if(NOT EXISTS "${KIVO_DEMO_KEY_FILE}")
         file(WRITE "${KIVO_DEMO_KEY_FILE}" "${_demo_key}")
         file(CHMOD "${KIVO_DEMO_KEY_FILE}" PERMISSIONS OWNER_READ OWNER_WRITE)
     endif()

@@ -17,8 +17,10 @@
 
 using namespace Qt::StringLiterals;
 
+#if QT_CONFIG(opengl)
 // Exported by Qt GUI for the engine's own use; not in its public headers.
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+#endif
 
 bool wantsVerboseLogging(int argc, char** argv)
 {
@@ -59,13 +61,16 @@ void prepareSharedGraphicsContext()
     // What the application would make at its start with
     // Qt::AA_ShareOpenGLContexts set, made only now: creating a GL context
     // loads the system's GL driver, tens of MB that a program which never
-    // navigates should not carry.
+    // navigates should not carry. (Qt for Windows is built without OpenGL:
+    // the system's web control needs no shared context.)
+#if QT_CONFIG(opengl)
     if (QOpenGLContext::globalShareContext())
         return;
     auto* context = new QOpenGLContext(qApp);
     context->setFormat(QSurfaceFormat::defaultFormat());
     context->create();
     qt_gl_set_global_share_context(context);
+#endif
 }
 
 void installFontSubstitutions()

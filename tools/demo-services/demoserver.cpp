@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <string_view>
 
 namespace {
@@ -67,7 +68,7 @@ std::string DemoTune(const std::string& hash)
         for (int i = 0; i < NoteFrames; ++i) {
             const double t = double(i) / Rate;
             const double fade = std::min(1.0, std::min(t / 0.01, (0.3 - t) / 0.05));
-            const auto v = std::int16_t(std::lround(9000.0 * fade * std::sin(2 * M_PI * freq * t)));
+            const auto v = std::int16_t(std::lround(9000.0 * fade * std::sin(2 * std::numbers::pi * freq * t)));
             pcm.push_back(char(v & 0xFF));
             pcm.push_back(char((v >> 8) & 0xFF));
         }
@@ -86,10 +87,16 @@ DemoServer::DemoServer()
 {
     // Address reuse only: the library's default also sets SO_REUSEPORT, which
     // lets a second server bind a port already in use and share its requests.
+    // (On Windows SO_REUSEADDR itself would allow that; the exclusive use is
+    // what keeps the port ours there.)
     m_server->set_socket_options([](socket_t sock) {
         int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const void*>(&yes),
-                   sizeof(yes));
+#ifdef _WIN32
+        const int option = SO_EXCLUSIVEADDRUSE;
+#else
+        const int option = SO_REUSEADDR;
+#endif
+        setsockopt(sock, SOL_SOCKET, option, reinterpret_cast<const char*>(&yes), sizeof(yes));
     });
     installRoutes();
 }
