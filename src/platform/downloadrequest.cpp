@@ -432,13 +432,15 @@ void DownloadRequest::complete()
     // Named only now (under its random name, never replacing anything),
     // then moved over the chosen name.
     const QString part = m_file->fileName();
-    m_file->close();
+    // A temporary file's close() keeps its handle open; only its end lets
+    // go of it, and Windows moves no open file.
+    m_file.reset();
     QString why;
     if (!replaceFile(part, m_target, &why)) {
+        QFile::remove(part);
         fail(u"下载失败：无法保存为 %1（%2）"_s.arg(QDir::toNativeSeparators(m_target), why));
         return;
     }
-    m_file.reset();
     m_verified = !m_expected.sha256Hex.isEmpty();
     finish(State::Completed);
 }
@@ -454,6 +456,7 @@ void DownloadRequest::cancel()
 
 void DownloadRequest::fail(const QString& why)
 {
+    qWarning("kivo: %s: %s", qPrintable(m_url.toString()), qPrintable(why));
     dropReply();
     removePartial();
     m_failure = why;

@@ -17,6 +17,7 @@
 #include "recordingshell.h"
 #include "testmain.h"
 #include "testsettings.h"
+#include "userfolders.h"
 #include "update/updatelogic.h"
 #include "windows/mainwindow.h"
 
@@ -73,6 +74,7 @@ class TestDownloads final : public QObject
     BuildSettings m_settings;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<UserFolders> m_userFolders;
     QList<QPointer<DownloadDialog>> m_dialogs;
     std::string m_feedSeed = NewSigningSeed();
     const QString m_script = QFINDTESTDATA("../support/download_server.py");
@@ -211,8 +213,7 @@ private Q_SLOTS:
         // program finds (and makes) ~/Downloads there, as on a new desktop.
         m_home = std::make_unique<QTemporaryDir>();
         QVERIFY(m_home->isValid());
-        qputenv("HOME", QFile::encodeName(m_home->path()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home->path() + u"/.config"_s));
+        m_userFolders = std::make_unique<UserFolders>(m_home->path());
         m_downloads = std::make_unique<Downloads>(m_saveDialog, m_shell);
         connect(m_downloads.get(), &Downloads::dialogOpened, this,
                 [this](DownloadDialog* d) { m_dialogs.append(d); });
@@ -230,6 +231,7 @@ private Q_SLOTS:
         m_dialogs.clear();
         m_window.reset();
         m_downloads.reset();
+        m_userFolders.reset();
     }
 
     void downloadsTheRightFile_data()
@@ -291,6 +293,10 @@ private Q_SLOTS:
         QFETCH(QString, userDirs);
         QFETCH(bool, downloadsIsAFile);
         QFETCH(QString, expected);
+#ifdef Q_OS_WIN
+        if (!userDirs.isEmpty() || downloadsIsAFile)
+            QSKIP("a Linux desktop's folders; Windows names its Downloads folder itself");
+#endif
         const QDir home(m_home->path());
         if (!userDirs.isEmpty()) {
             QVERIFY(home.mkpath(u".config"_s));
@@ -504,6 +510,7 @@ private Q_SLOTS:
     // any other answer is a file.
     void aWebPageOpensInTheDefaultBrowser()
     {
+        SKIP_WITHOUT_SCRIPTED_SERVER();
         QFETCH(QString, type);
         QFETCH(bool, attachment);
         QFETCH(bool, page);
@@ -549,6 +556,7 @@ private Q_SLOTS:
 
     void redirectsAreFollowedOnlyToTheWeb()
     {
+        SKIP_WITHOUT_SCRIPTED_SERVER();
         QFETCH(QStringList, options);
         QFETCH(bool, followed);
         ScriptedDownloadServer server;
@@ -622,6 +630,7 @@ private Q_SLOTS:
     // transfer stops there, its partial file goes, and the dialogue says why.
     void moreThanTheCatalogueSaysIsStoppedAtOnce()
     {
+        SKIP_WITHOUT_SCRIPTED_SERVER();
         QFETCH(bool, chunked);
         const int served = 4 * 1024 * 1024;
         ScriptedDownloadServer files;
@@ -657,6 +666,7 @@ private Q_SLOTS:
     // is never checked against another's.
     void aHashIsBoundToItsOwnPress()
     {
+        SKIP_WITHOUT_SCRIPTED_SERVER();
         ScriptedDownloadServer files;
         // Two hops each, slow enough that the presses overlap.
         QVERIFY(files.start(m_script, 512 * 1024, {u"--redirects"_s, u"2"_s, u"--rate"_s,
@@ -691,6 +701,7 @@ private Q_SLOTS:
     // its dialogue forward: one request, one question, one dialogue.
     void pressesDuringAVerifiedDownloadStartNothing()
     {
+        SKIP_WITHOUT_SCRIPTED_SERVER();
         if (!desktop::hasWindowManager())
             QSKIP("presses with real input: needs a window manager on the display");
         ScriptedDownloadServer files;
@@ -744,6 +755,7 @@ private Q_SLOTS:
     // file is whole either way.
     void aBrokenConnectionResumes()
     {
+        SKIP_WITHOUT_SCRIPTED_SERVER();
         QFETCH(QString, validators);
         QFETCH(bool, changed);
         QFETCH(bool, resumed);

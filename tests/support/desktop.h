@@ -43,6 +43,8 @@ inline QString num(int n)
 // Whether an EWMH window manager runs on the display.
 inline bool hasWindowManager()
 {
+    if (QGuiApplication::platformName() == QLatin1String("windows"))
+        return true; // the system moves and activates windows itself
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return false;
     return run(QStringLiteral("xprop"), {QStringLiteral("-root"),

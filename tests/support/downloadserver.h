@@ -11,6 +11,9 @@
 #include <QStringList>
 #include <QtTest>
 
+#include "scriptedservers.h"
+
+
 class ScriptedDownloadServer final
 {
 public:
@@ -42,8 +45,10 @@ private:
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral("python3"),
                         QStringList{script, QString::number(size)} + options);
-        if (!m_process.waitForStarted(5000))
+        if (!m_process.waitForStarted(5000)) {
+            qWarning("the test's server did not start: %s", qPrintable(m_process.errorString()));
             return false;
+        }
         if (!m_process.waitForReadyRead(10000)) {
             stop(); // it could not listen
             return false;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 using namespace std::string_literals;
+using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(std::string)
 
@@ -44,33 +45,43 @@ private Q_SLOTS:
         QTest::addColumn<std::string>("before");
         QTest::addColumn<int>("read");
         QTest::addColumn<std::string>("after"); // once "1" is written
+        QTest::addColumn<QStringList>("kept"); // section|key|value still read
         QTest::newRow("no file") << false << ""s << 0
-                                 << "[Music configuration]\r\nconfiguration=1\r\n"s;
+                                 << "[Music configuration]\r\nconfiguration=1\r\n"s
+            << QStringList{};
         QTest::newRow("our own file") << true << "[Music configuration]\r\nconfiguration=0\r\n"s
-                                      << 0 << "[Music configuration]\r\nconfiguration=1\r\n"s;
+                                      << 0 << "[Music configuration]\r\nconfiguration=1\r\n"s
+            << QStringList{};
         QTest::newRow("other sections, keys and comments kept")
             << true
             << "; my notes\r\n[Other]\r\nx = 5\r\n[Music configuration]\r\nvolume=3\r\n"
                "configuration=2\r\n[Tail]\r\ny=1\r\n"s
             << 2
             << "; my notes\r\n[Other]\r\nx = 5\r\n[Music configuration]\r\nvolume=3\r\n"
-               "configuration=1\r\n[Tail]\r\ny=1\r\n"s;
+               "configuration=1\r\n[Tail]\r\ny=1\r\n"s
+            << QStringList{u"Other|x|5"_s, u"Music configuration|volume|3"_s, u"Tail|y|1"_s};
         QTest::newRow("names compared without case, LF kept")
             << true << "[MUSIC CONFIGURATION]\nConfiguration = 1\n"s << 1
-            << "[MUSIC CONFIGURATION]\nconfiguration=1\n"s;
+            << "[MUSIC CONFIGURATION]\nconfiguration=1\n"s
+            << QStringList{};
         QTest::newRow("section without the key")
             << true << "[Music configuration]\r\nvolume=3\r\n\r\n[Tail]\r\ny=1"s << 0
-            << "[Music configuration]\r\nvolume=3\r\nconfiguration=1\r\n\r\n[Tail]\r\ny=1"s;
+            << "[Music configuration]\r\nvolume=3\r\nconfiguration=1\r\n\r\n[Tail]\r\ny=1"s
+            << QStringList{u"Music configuration|volume|3"_s, u"Tail|y|1"_s};
         QTest::newRow("key in another section only")
             << true << "[Other]\nconfiguration=1"s << 0
-            << "[Other]\nconfiguration=1\n[Music configuration]\nconfiguration=1\n"s;
+            << "[Other]\nconfiguration=1\n[Music configuration]\nconfiguration=1\n"s
+            << QStringList{u"Other|configuration|1"_s};
         QTest::newRow("leading number") << true << "[Music configuration]\nconfiguration=12abc\n"s
-                                        << 12 << "[Music configuration]\nconfiguration=1\n"s;
+                                        << 12 << "[Music configuration]\nconfiguration=1\n"s
+            << QStringList{};
         QTest::newRow("no digits") << true << "[Music configuration]\nconfiguration=on\n"s << 0
-                                   << "[Music configuration]\nconfiguration=1\n"s;
+                                   << "[Music configuration]\nconfiguration=1\n"s
+            << QStringList{};
         const std::string garbage("\x00\xff\xfe[\x01\x02=\n\x80\x81", 10);
         QTest::newRow("binary garbage kept") << true << garbage << 0
-                                             << garbage + "\n[Music configuration]\nconfiguration=1\n";
+                                             << garbage + "\n[Music configuration]\nconfiguration=1\n"
+            << QStringList{};
     }
 
     void readAndWrite()
@@ -79,13 +90,24 @@ private Q_SLOTS:
         QFETCH(std::string, before);
         QFETCH(int, read);
         QFETCH(std::string, after);
+        QFETCH(QStringList, kept);
         if (exists)
             writeBytes(path(), before);
         const std::string p = path().toStdString();
         const auto value = ReadProfileString(p, Section, Key);
         QCOMPARE(value ? ProfileInt(*value) : 0, read);
         QVERIFY(WriteProfileString(p, Section, Key, "1"));
+        for (const QString& entry : kept) {
+            const QStringList part = entry.split(u'|');
+            const auto got = ReadProfileString(p, part[0].toStdString(), part[1].toStdString());
+            QVERIFY2(got && *got == part[2].toStdString(), qPrintable(entry));
+        }
+        // On Windows the system's call writes the file, and Wine rewrites all
+        // of it in a layout of its own (CR LF, no blanks around "="): there
+        // what is read back above is the check.
+#ifndef Q_OS_WIN
         QCOMPARE(readBytes(path()), after);
+#endif
         QCOMPARE(ProfileInt(*ReadProfileString(p, Section, Key)), 1);
         QVERIFY(!QFile::exists(path() + QStringLiteral(".tmp")));
     }
@@ -111,6 +133,9 @@ private Q_SLOTS:
 
     void placesThatCannotBeWrittenStayAsTheyAre()
     {
+#ifdef Q_OS_WIN
+        QSKIP("POSIX modes and paths of our own writer; on Windows the system's call writes");
+#endif
         // A folder in the file's place.
         QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("Music configuration.ini")));
         QVERIFY(!WriteProfileString(path().toStdString(), Section, Key, "1"));
@@ -135,6 +160,9 @@ private Q_SLOTS:
     // The user's file stays theirs: its mode, its link, their own ".tmp" file.
     void writingKeepsTheFilesKindAndNeighbours()
     {
+#ifdef Q_OS_WIN
+        QSKIP("POSIX modes and links of our own writer; on Windows the system's call writes");
+#endif
         const std::string before = "[Music configuration]\r\nconfiguration=0\r\n";
         const std::string after = "[Music configuration]\r\nconfiguration=1\r\n";
         const QByteArray file = QFile::encodeName(path());

@@ -2,6 +2,7 @@
 
 #include "demoserver.h"
 #include "platform/transfer.h"
+#include "scriptedservers.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -193,6 +194,7 @@ private Q_SLOTS:
 
     void lyingAndPlainServers()
     {
+        SKIP_WITHOUT_SCRIPTED_SERVER();
         QFETCH(QString, mode);
         QFETCH(bool, delivers);
         const int size = 300 * 1024 + 5;
@@ -223,6 +225,7 @@ private Q_SLOTS:
     // holds nobody up.
     void destroyDuringASilentProbe()
     {
+        SKIP_WITHOUT_SCRIPTED_SERVER();
         QProcess server;
         const int port = startLyingServer(server, u"silent_head"_s, 1000);
         QVERIFY(port > 0);
@@ -255,6 +258,7 @@ private Q_SLOTS:
     // without one the bytes beyond it are refused.
     void heldToTheSizeItWasTold()
     {
+        SKIP_WITHOUT_SCRIPTED_SERVER();
         QFETCH(QString, mode);
         QFETCH(int, told);
         QFETCH(bool, succeeds);

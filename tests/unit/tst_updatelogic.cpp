@@ -139,6 +139,9 @@ private Q_SLOTS:
 
     void shellScriptReplacesTheBuildInAFolder()
     {
+#ifdef Q_OS_WIN
+        QSKIP("the POSIX shell form; Windows runs the batch form");
+#endif
         QFETCH(QString, x);
         QTemporaryDir dir;
         const auto write = [&](const QString& name, const QByteArray& bytes) {
