@@ -80,7 +80,12 @@ void Updater::UpdateWorker(std::function<void(const QString&)> notes)
     if (m_state.closing)
         return;
     const std::string decoded = DecodeTransportText(encoded, {}, false, transportKey);
-    const QString text = QStringDecoder("GBK").decode(QByteArray::fromStdString(decoded));
+    // The system's conversion first: Qt for Windows has no GBK codec of its
+    // own (it decodes to nothing there); Qt's, with its replacement
+    // characters, only for bytes that are not GBK.
+    const auto utf8 = GbkToUtf8(decoded);
+    const QString text = utf8 ? QString::fromStdString(*utf8)
+                              : QStringDecoder("GBK").decode(QByteArray::fromStdString(decoded));
     QMetaObject::invokeMethod(qApp, [notes = std::move(notes), text] { notes(text); },
                               Qt::QueuedConnection);
 }

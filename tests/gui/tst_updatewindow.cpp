@@ -30,6 +30,22 @@ void recordEnd(int)
 {
     ++g_endings;
 }
+
+// The replacement script of this system: a batch file in GBK on Windows,
+// a shell script elsewhere.
+#ifdef Q_OS_WIN
+const QString ScriptName = QString::fromUtf8(SCRIPT_FILE_NAME);
+std::string expectedScript(const std::string& x, std::int64_t pid)
+{
+    return Utf8ToGbk(ReplacementScript(x, pid)).value_or(std::string());
+}
+#else
+const QString ScriptName = QString::fromUtf8(SHELL_SCRIPT_FILE_NAME);
+std::string expectedScript(const std::string& x, std::int64_t pid)
+{
+    return ReplacementShellScript(x, pid);
+}
+#endif
 } // namespace
 
 class TestUpdateWindow final : public QObject
@@ -125,8 +141,8 @@ private Q_SLOTS:
         QDir::setCurrent(m_previousFolder);
         for (const QString& f : QDir(m_work.path()).entryList(QDir::Files))
             QFile::remove(m_work.filePath(f));
-        for (const char* f : {"ZADUZI5.exe.tmp", "5update.sh", "5update.sh.part"})
-            QFile::remove(m_programFolder.filePath(QString::fromUtf8(f)));
+        for (const QString& f : {u"ZADUZI5.exe.tmp"_s, ScriptName, ScriptName + u".part"_s})
+            QFile::remove(m_programFolder.filePath(f));
     }
 
     void downloadsVerifiesAndInstalls()
@@ -142,12 +158,12 @@ private Q_SLOTS:
                      u"修复已知问题，提升稳定性"_s);
         // Complete and authentic: the script is written, started, and the program ends.
         QTRY_COMPARE_WITH_TIMEOUT(g_endings.load(), 1, 30000);
-        QCOMPARE(m_program.scripts.scripts, QStringList{m_programFolder.filePath(u"5update.sh"_s)});
+        QCOMPARE(m_program.scripts.scripts, QStringList{m_programFolder.filePath(ScriptName)});
         QFile script(m_program.scripts.scripts[0]);
         QVERIFY(script.open(QIODevice::ReadOnly));
         QCOMPARE(script.readAll().toStdString(),
-                 ReplacementShellScript(Updater::executableName().toStdString(),
-                                        QCoreApplication::applicationPid()));
+                 expectedScript(Updater::executableName().toStdString(),
+                                QCoreApplication::applicationPid()));
         QFile download(m_programFolder.filePath(u"ZADUZI5.exe.tmp"_s));
         QVERIFY(download.open(QIODevice::ReadOnly));
         QCOMPARE(download.readAll(), QByteArray::fromStdString(m_build));
@@ -241,7 +257,7 @@ private Q_SLOTS:
                                   30000);
         QCOMPARE(g_endings.load(), 0);
         QVERIFY(m_program.scripts.scripts.isEmpty());
-        QVERIFY(!QFile::exists(m_programFolder.filePath(u"5update.sh"_s)));
+        QVERIFY(!QFile::exists(m_programFolder.filePath(ScriptName)));
         QVERIFY(!QFile::exists(m_programFolder.filePath(u"ZADUZI5.exe.tmp"_s)));
         QVERIFY(window->isVisible()); // the program keeps running
         bool fetched = false;
