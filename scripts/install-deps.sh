@@ -25,6 +25,9 @@ packages=(
     # the X libraries its display driver uses) to run their tests; locales for
     # the Chinese locale that gives Wine code page 936; python3 for the test's server
     g++-mingw-w64-i686-posix wine wine32:i386 locales python3
+    # the whole program for 64-bit Windows (Qt, libcurl and libsodium built
+    # from Debian's sources by scripts/windows-deps.sh), run under 64-bit Wine
+    g++-mingw-w64-x86-64-posix wine64 autoconf automake libtool
     libxrender1:i386 libxrandr2:i386 libxi6:i386 libxcursor1:i386 libxfixes3:i386
     libxinerama1:i386 libxcomposite1:i386
 )

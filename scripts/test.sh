@@ -39,6 +39,17 @@ fi
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     dbus-run-session -- scripts/with-desktop.sh ctest --preset "$preset" "$@"
 
+# The whole program for 64-bit Windows and its suites under 64-bit Wine, which
+# runs on every kernel, on a display with a window manager. Qt, libcurl and
+# libsodium for Windows are built once into a cache outside the clone.
+started=$SECONDS
+prefixes=$(scripts/windows-deps.sh x86_64 | tail -1)
+echo "test: Windows dependencies ready in $((SECONDS - started)) s"
+cmake --preset win64 -DKIVO_WINDOWS_PREFIXES="$prefixes" >/dev/null
+cmake --build --preset win64
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+    dbus-run-session -- scripts/with-desktop.sh ctest --preset win64
+
 # The Windows test programs under Wine, on a display of their own. 32-bit
 # Wine needs a kernel that runs 32-bit programs; some machines boot with
 # that switched off (ia32_emulation=off), and there no Windows test can run.

@@ -15,6 +15,10 @@
 #include <QScreen>
 #include <QSignalSpy>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 class TestMainWindow final : public QObject
@@ -239,10 +243,15 @@ private Q_SLOTS:
         QCOMPARE(sizeChanged.count(), 1);
         // Restored the way a user does it: through the window manager's
         // taskbar or switcher where there is one.
+#ifdef Q_OS_WIN
+        // What the taskbar sends to the minimised window a user picks.
+        QVERIFY(PostMessageW(reinterpret_cast<HWND>(window().winId()), WM_SYSCOMMAND, SC_RESTORE, 0));
+#else
         if (desktop::hasWindowManager())
             QVERIFY(desktop::xdotool({u"windowactivate"_s, QString::number(window().winId())}));
         else
             window().showNormal();
+#endif
         QTRY_VERIFY(!window().isMinimized());
         QTest::qWait(100); // a late echo of the state change must not count again
         QCOMPARE(sizeChanged.count(), 2);
