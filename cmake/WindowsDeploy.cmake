@@ -39,3 +39,12 @@ file(COPY ${_runtime} DESTINATION "${_bin}")
 install(FILES ${_runtime} DESTINATION . COMPONENT program)
 # The test suites load QtTest too; users never do.
 file(COPY "${_qt_prefix}/bin/Qt6Test.dll" DESTINATION "${_bin}")
+# `cmake --install --strip` strips the program; the DLLs too (libstdc++
+# alone is 24 MB with its symbols).
+install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+        file(GLOB_RECURSE _dlls \"\${CMAKE_INSTALL_PREFIX}/*.dll\")
+        foreach(_dll IN LISTS _dlls)
+            execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\${_dll}\")
+        endforeach()
+    endif()" COMPONENT program)

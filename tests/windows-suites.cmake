@@ -34,7 +34,7 @@ kivo_add_test(tst_feedtrust e2e/tst_feedtrust.cpp)
 # The program itself, pressed with real input: the file arrives in the
 # user's Downloads folder through the system's save dialogue.
 add_test(NAME windows_program_download
-         COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/win/program_download.sh" "${CMAKE_BINARY_DIR}/bin"
+         COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/win/program_download.sh" "${CMAKE_BINARY_DIR}"
                  ${KIVO_DEMO_PORT})
 set_tests_properties(windows_program_download PROPERTIES FIXTURES_REQUIRED wine
     ENVIRONMENT "${KIVO_WINE_ENVIRONMENT}" TIMEOUT 180 RUN_SERIAL TRUE)

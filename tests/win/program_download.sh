@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# The Windows program as a user meets it under 64-bit Wine: started with a
+# The Windows program as a user meets it under 64-bit Wine: its folder as
+# the install step makes it (nothing from the build folder), started with a
 # Downloads folder of its own, page 1's first icon pressed with real input,
 # the system's save dialogue taken with Enter. The file must arrive from the
 # loopback server on the catalogue's port, whole, in the Downloads folder.
 # With --screenshot FILE the main window is also photographed.
-#   program_download.sh BIN PORT [--screenshot FILE]
+#   program_download.sh BUILD PORT [--screenshot FILE]
 #   (WINEPREFIX is the suites' prefix; it is copied, not changed)
 set -euo pipefail
-bin="$1" port="$2"
+build="$1" port="$2"
 shot="${4:-}"
 here="$(cd "$(dirname "$0")" && pwd)"
 wine=/usr/lib/wine/wine64
@@ -21,6 +22,9 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+
+cmake --install "$build" --prefix "$work/program" --component program --strip >/dev/null
+bin="$work/program"
 
 # A prefix of this test's own, whose user keeps Downloads somewhere of ours.
 cp -a "$WINEPREFIX" "$work/prefix"
