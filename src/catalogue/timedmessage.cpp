@@ -7,7 +7,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QStringEncoder>
 #include <QTimer>
 #include <QWidget>
 
@@ -76,10 +75,18 @@ QByteArray ReadWindowTitle(const QWidget* window)
     const QString title = window->windowTitle();
     if (title.isEmpty())
         return {};
-    const auto gbk = Utf8ToGbk(title.toStdString());
-    // A character GBK lacks is written as "?", as the system's conversion does.
-    QByteArray bytes = gbk ? QByteArray::fromStdString(*gbk)
-                           : QStringEncoder("GBK").encode(title);
+    // A character GBK lacks is written as "?", as the system's conversion
+    // does; character by character through our converter, since Qt for
+    // Windows has no GBK codec of its own.
+    QByteArray bytes;
+    if (const auto gbk = Utf8ToGbk(title.toStdString())) {
+        bytes = QByteArray::fromStdString(*gbk);
+    } else {
+        for (const char32_t c : title.toUcs4()) {
+            const auto one = Utf8ToGbk(QString::fromUcs4(&c, 1).toStdString());
+            bytes += one ? QByteArray::fromStdString(*one) : QByteArray("?");
+        }
+    }
     if (const qsizetype zero = bytes.indexOf('\0'); zero >= 0)
         bytes.truncate(zero);
     return bytes;

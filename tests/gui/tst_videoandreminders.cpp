@@ -382,6 +382,11 @@ private Q_SLOTS:
         QCOMPARE(FindProcessWindow(pid, QByteArray("no such title"), {}, 2000), nullptr);
         QCOMPARE(FindProcessWindow(pid + 1, {}, {}, 2000), nullptr);
         QCOMPARE(ReadWindowTitle(&main()), QByteArray()); // an empty title is empty text
+        // A character GBK lacks comes out as "?", as the system's conversion
+        // writes it; the rest of the title stays.
+        QWidget foreign;
+        foreign.setWindowTitle(u"Kivo 한국 窗口"_s);
+        QCOMPARE(ReadWindowTitle(&foreign), QByteArray::fromStdString("Kivo ?? " + *Utf8ToGbk("窗口")));
         QCOMPARE(ReadWindowClass(&main()), QByteArray("MainWindow"));
     }
 };
