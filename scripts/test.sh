@@ -5,6 +5,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
+# Qt, libcurl and libsodium for Windows take long the first time (Qt alone
+# about 38 minutes on two cores) and are cached after that. They build at
+# the lowest priority while the Linux builds and tests run, on what those
+# leave idle, and are waited for before the Windows program is built.
+windows_log=$(mktemp -t kivo-windows-deps.XXXXXX)
+# A session of its own, so that a failing run stops its compilers too.
+setsid nice -n 19 scripts/windows-deps.sh x86_64 >"$windows_log" 2>&1 &
+windows_deps=$!
+trap 'kill -- "-$windows_deps" 2>/dev/null || true' EXIT
 preset=default
 [ -n "${CI:-}" ] && preset=ci
 cmake --preset "$preset" >/dev/null
@@ -43,8 +52,15 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
 # runs on every kernel, on a display with a window manager. Qt, libcurl and
 # libsodium for Windows are built once into a cache outside the clone.
 started=$SECONDS
-prefixes=$(scripts/windows-deps.sh x86_64 | tail -1)
-echo "test: Windows dependencies ready in $((SECONDS - started)) s"
+if ! wait "$windows_deps"; then
+    cat "$windows_log" >&2
+    echo "test: the Windows dependencies did not build (log above)" >&2
+    exit 1
+fi
+trap - EXIT
+grep '^windows-deps:' "$windows_log" || true
+prefixes=$(tail -1 "$windows_log")
+echo "test: Windows dependencies ready after waiting $((SECONDS - started)) s more"
 cmake --preset win64 -DKIVO_WINDOWS_PREFIXES="$prefixes" >/dev/null
 cmake --build --preset win64
 xvfb-run -a -s "-screen 0 1280x1024x24" \
