@@ -20,3 +20,19 @@ foreach(_file
         update/updatelogic.cpp update/updatelogic.h)
     list(APPEND KIVO_PORTABLE_LOGIC_SOURCES "${CMAKE_CURRENT_LIST_DIR}/${_file}")
 endforeach()
+
+# The Windows side of the platform layer that needs no Qt: the 32-bit
+# adapters' build and the Windows program link the same files.
+set(KIVO_WINDOWS_PLATFORM_SOURCES)
+foreach(_file
+        platform/win/background_win.cpp
+        platform/win/fetchtext_wininet.cpp
+        platform/win/profile_win.cpp
+        platform/win/shell_win.cpp
+        platform/win/sound_win.cpp
+        platform/win/timedmessage_win.cpp
+        platform/win/winplatform.h
+        platform/win/wintext.cpp)
+    list(APPEND KIVO_WINDOWS_PLATFORM_SOURCES "${CMAKE_CURRENT_LIST_DIR}/${_file}")
+endforeach()
+set(KIVO_WINDOWS_PLATFORM_LIBRARIES wininet winmm shell32 user32)

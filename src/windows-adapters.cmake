@@ -4,16 +4,9 @@ set(_src "${CMAKE_CURRENT_LIST_DIR}")
 include(${_src}/portable-logic.cmake)
 add_library(kivo_logic_win STATIC
     ${KIVO_PORTABLE_LOGIC_SOURCES}
-    ${_src}/platform/win/background_win.cpp
-    ${_src}/platform/win/fetchtext_wininet.cpp
-    ${_src}/platform/win/profile_win.cpp
-    ${_src}/platform/win/shell_win.cpp
-    ${_src}/platform/win/sound_win.cpp
-    ${_src}/platform/win/timedmessage_win.cpp
-    ${_src}/platform/win/winplatform.h
-    ${_src}/platform/win/wintext.cpp
+    ${KIVO_WINDOWS_PLATFORM_SOURCES}
 )
 target_include_directories(kivo_logic_win PUBLIC "${_src}" PRIVATE "${CMAKE_BINARY_DIR}/generated")
-target_link_libraries(kivo_logic_win PUBLIC kivo_common wininet winmm shell32 user32)
+target_link_libraries(kivo_logic_win PUBLIC kivo_common ${KIVO_WINDOWS_PLATFORM_LIBRARIES})
 # One self-contained .exe each: no MinGW runtime DLLs to carry to Wine.
 target_link_options(kivo_logic_win INTERFACE -static -static-libgcc -static-libstdc++)
