@@ -160,7 +160,13 @@ if(NOT _n EQUAL 8)
 endif()
 
 kivo_c_string(KIVO_LIT_EFFECTIVE_UPDATE_KEY "${_update_key}")
-kivo_c_string(KIVO_LIT_DEMO_KEY_FILE "${KIVO_DEMO_KEY_FILE}")
+set(_demo_key_path "${KIVO_DEMO_KEY_FILE}")
+if(CMAKE_CROSSCOMPILING AND WIN32 AND _demo_key_path)
+    # The cross build's demo services run under Wine, where this machine's
+    # root is drive Z:.
+    string(REPLACE "/" "\\" _demo_key_path "Z:${_demo_key_path}")
+endif()
+kivo_c_string(KIVO_LIT_DEMO_KEY_FILE "${_demo_key_path}")
 foreach(_name SOFTWARE_FILE_SERVER IMAGE_STORE_HOST SECOND_FILE_HOST SHARE_SITE FORUM_HOST
         FORUM_THREAD_ID FORUM_POST_ID WEB_SITE_ADDRESS CONTACT_PAGE_ADDRESS DESIGN_SITE_ADDRESS
         MUSIC_SITE_BASE STOP_ADDRESS UPDATE_BASE_ADDRESS UPDATE_APP_PATH SOFTWARE_ID

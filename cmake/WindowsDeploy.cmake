@@ -48,3 +48,19 @@ install(CODE "
             execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\${_dll}\")
         endforeach()
     endif()" COMPONENT program)
+
+# `cmake --build <build> --target installer` makes kivo-launcher-setup.exe
+# in the build folder (NSIS; Debian's nsis package).
+find_program(KIVO_MAKENSIS makensis)
+if(KIVO_MAKENSIS)
+    add_custom_target(installer
+        COMMAND "${CMAKE_COMMAND}" "-DBUILD=${CMAKE_BINARY_DIR}"
+                "-DSCRIPT=${PROJECT_SOURCE_DIR}/packaging/windows/kivo-launcher.nsi"
+                "-DOUTFILE=${CMAKE_BINARY_DIR}/kivo-launcher-setup.exe"
+                "-DVERSION=${PROJECT_VERSION}" "-DARCH=${KIVO_MINGW_ARCH}"
+                "-DMAKENSIS=${KIVO_MAKENSIS}"
+                -P "${PROJECT_SOURCE_DIR}/cmake/MakeInstaller.cmake"
+        DEPENDS kivo-launcher
+        COMMENT "Making kivo-launcher-setup.exe"
+        VERBATIM)
+endif()

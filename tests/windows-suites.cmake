@@ -25,9 +25,19 @@ foreach(_suite catalogue profile downloadname cataloguefeed music updatelogic tr
         transportcipher)
     kivo_add_test(tst_${_suite} unit/tst_${_suite}.cpp)
 endforeach()
-foreach(_suite mainwindow cataloguepages settings videoandreminders updatewindow)
+foreach(_suite mainwindow cataloguepages settings videoandreminders updatewindow browserbox)
     kivo_add_test(tst_${_suite} gui/tst_${_suite}.cpp)
 endforeach()
+# The browser box once more with the system's web control switched off: the
+# program says so once and goes on.
+add_test(NAME tst_browserbox_without_web_control
+         COMMAND tst_browserbox aMissingEngineIsToldOnceAndLogged)
+set(_without_control "${KIVO_WINE_ENVIRONMENT}")
+list(TRANSFORM _without_control REPLACE "^WINEDLLOVERRIDES=" "WINEDLLOVERRIDES=ieframe=;")
+set_tests_properties(tst_browserbox_without_web_control PROPERTIES FIXTURES_REQUIRED wine
+    ENVIRONMENT "${_without_control}" RESOURCE_LOCK display TIMEOUT 120
+    # Skipped would mean the control was there after all: not what is tested.
+    FAIL_REGULAR_EXPRESSION "SKIP")
 kivo_add_test(tst_downloads e2e/tst_downloads.cpp)
 kivo_add_test(tst_feedtrust e2e/tst_feedtrust.cpp)
 
@@ -38,3 +48,30 @@ add_test(NAME windows_program_download
                  ${KIVO_DEMO_PORT})
 set_tests_properties(windows_program_download PROPERTIES FIXTURES_REQUIRED wine
     ENVIRONMENT "${KIVO_WINE_ENVIRONMENT}" TIMEOUT 180 RUN_SERIAL TRUE)
+
+# The portable program updates itself from the demo services (the Windows
+# build's, under Wine): plain, in a folder whose name holds "%" and blanks
+# under a name with them, and refused for a name the script cannot hold.
+set(_update_cases
+    "plain|program|kivo-launcher.exe|replaced"
+    "percent_and_blanks|Kivo 100% a%TEMP%b 程序|kivo launcher 100%.exe|replaced"
+    "outside_gbk|program|한국.exe|refused")
+foreach(_case IN LISTS _update_cases)
+    string(REPLACE "|" ";" _case "${_case}")
+    list(GET _case 0 _name)
+    list(GET _case 1 _folder)
+    list(GET _case 2 _program)
+    list(GET _case 3 _expect)
+    add_test(NAME windows_update_end_to_end_${_name}
+             COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/win/update_end_to_end.sh" "${CMAKE_BINARY_DIR}"
+                     ${KIVO_DEMO_PORT} "${_folder}" "${_program}" ${_expect})
+    set_tests_properties(windows_update_end_to_end_${_name} PROPERTIES FIXTURES_REQUIRED wine
+        ENVIRONMENT "${KIVO_WINE_ENVIRONMENT}" TIMEOUT 240 RUN_SERIAL TRUE)
+endforeach()
+
+# The installer: installed by a normal user, run from Program Files, removed.
+add_test(NAME windows_installer
+         COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/win/installer.sh" "${CMAKE_BINARY_DIR}"
+                 ${KIVO_DEMO_PORT})
+set_tests_properties(windows_installer PROPERTIES FIXTURES_REQUIRED wine
+    ENVIRONMENT "${KIVO_WINE_ENVIRONMENT}" TIMEOUT 300 RUN_SERIAL TRUE SKIP_RETURN_CODE 77)

@@ -2,6 +2,7 @@
 
 #include "music/clicksound.h"
 #include "platform/browserbox.h"
+#include "platform/environment.h"
 #include "platform/filehide.h"
 #include "platform/profile.h"
 #include "platform/sound.h"
@@ -41,8 +42,14 @@ Music::Music(const BuildSettings& settings, MusicState& state, BrowserBox& box, 
 
 QString Music::defaultConfigPath()
 {
+#if defined(Q_OS_WIN)
+    // A user's settings on Windows live in %APPDATA%.
+    const auto userFolder = QStandardPaths::AppDataLocation;
+#else
+    const auto userFolder = QStandardPaths::AppConfigLocation;
+#endif
     return configPathFor(QCoreApplication::applicationDirPath(),
-                         QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+                         QStandardPaths::writableLocation(userFolder));
 }
 
 QString Music::configPathFor(const QString& programFolder, const QString& userConfigFolder)
@@ -51,7 +58,7 @@ QString Music::configPathFor(const QString& programFolder, const QString& userCo
     // A copy the user may write to keeps its setting beside itself (portable,
     // as on Windows); an installed one, in a folder the user cannot write,
     // keeps it in the user's configuration folder.
-    if (QFileInfo(programFolder).isWritable() || userConfigFolder.isEmpty())
+    if (folderAcceptsNewFiles(programFolder) || userConfigFolder.isEmpty())
         return QDir(programFolder).filePath(name);
     QDir().mkpath(userConfigFolder);
     return QDir(userConfigFolder).filePath(name);

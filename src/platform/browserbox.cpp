@@ -2,6 +2,9 @@
 
 #include "browserengine.h"
 #include "environment.h"
+#if defined(Q_OS_WIN)
+#include "win/webbrowser_win.h"
+#endif
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,12 +37,27 @@ BrowserEngineLoader::~BrowserEngineLoader() = default;
 BrowserEngine* BrowserEngineLoader::engine()
 {
     BrowserEngine* engine = load();
-    if (!engine && !m_told) {
-        m_told = true;
-        if (m_notice)
-            m_notice(m_error);
-    }
+    if (!engine)
+        tell();
     return engine;
+}
+
+void BrowserEngineLoader::tell()
+{
+    if (m_told)
+        return;
+    m_told = true;
+    if (m_notice)
+        m_notice(m_error);
+}
+
+void BrowserEngineLoader::reportUnusable(const QString& why)
+{
+    if (m_error.isEmpty()) {
+        m_error = why;
+        qWarning("kivo: the browser engine is unavailable: %s", qPrintable(m_error));
+    }
+    tell();
 }
 
 QStringList BrowserEngineLoader::candidates() const
@@ -56,6 +74,10 @@ BrowserEngine* BrowserEngineLoader::load()
     if (m_tried)
         return m_engine;
     m_tried = true;
+#if defined(Q_OS_WIN)
+    m_engine = systemWebBrowserEngine();
+    return m_engine;
+#endif
     const QStringList candidates = this->candidates();
     for (const QString& path : candidates) {
         if (!QFileInfo::exists(path))
@@ -97,8 +119,10 @@ bool BrowserBox::ensureView()
     // would make Qt re-create that window's native window (a new X window:
     // flicker, the taskbar entry gone and back, the keyboard focus lost).
     m_view = engine->createView(nullptr);
-    if (!m_view)
+    if (!m_view) {
+        m_loader.reportUnusable(u"the web control could not be created"_s);
         return false;
+    }
     m_view->setAttribute(Qt::WA_DontShowOnScreen);
     m_view->hide();
     if (m_autoplay)

@@ -18,12 +18,16 @@ class BrowserEngineLoader final
     Q_DISABLE_COPY_MOVE(BrowserEngineLoader)
 public:
     // Looks for the module in the given files; by default beside the running
-    // program, then in ../lib/kivo-launcher.
+    // program, then in ../lib/kivo-launcher. On Windows the engine is the
+    // system's web control: there is no module, and candidates are unused.
     explicit BrowserEngineLoader(QStringList candidates = {});
     ~BrowserEngineLoader();
     // Loads the module on first use; a failure is logged and told (once).
     BrowserEngine* engine();
     bool isLoaded() const { return m_engine != nullptr; }
+    // The engine is there but cannot make a view (the system's web control
+    // is missing or broken): logged, and told once like a missing engine.
+    void reportUnusable(const QString& why);
     QString errorString() const { return m_error; }
     // Told once, with the reason, when the module cannot be loaded; the
     // failure is logged too.
@@ -34,6 +38,7 @@ public:
 
 private:
     BrowserEngine* load();
+    void tell();
     QStringList candidates() const;
 
     std::unique_ptr<QPluginLoader> m_plugin;

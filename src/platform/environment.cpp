@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -100,4 +102,14 @@ bool installQtTranslations(const QLocale& locale)
         delete translator;
     }
     return false;
+}
+
+bool folderAcceptsNewFiles(const QString& folder)
+{
+#if defined(Q_OS_WIN)
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("kivo-write-test-XXXXXX")));
+    return probe.open();
+#else
+    return QFileInfo(folder).isWritable();
+#endif
 }

@@ -23,3 +23,10 @@ class QLocale;
 // Qt's own texts (dialogue buttons, the save dialogue) in the language of
 // locale, from Qt's translations; false when there are none for it.
 bool installQtTranslations(const QLocale& locale);
+
+class QString;
+
+// Whether this user may make files in folder. On Windows the folder's
+// access rules decide, which Qt does not read: a file is made there and
+// removed again.
+bool folderAcceptsNewFiles(const QString& folder);

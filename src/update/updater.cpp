@@ -3,8 +3,12 @@
 #include "net/fetchtext.h"
 #include "net/transportcipher.h"
 #include "platform/codepage.h"
+#include "platform/environment.h"
 #include "platform/programexit.h"
 #include "update/updatelogic.h"
+#if defined(Q_OS_WIN)
+#include "platform/win/winplatform.h"
+#endif
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,7 +55,7 @@ QString Updater::executableName()
 
 bool Updater::programFolderIsWritable()
 {
-    return QFileInfo(QCoreApplication::applicationDirPath()).isWritable();
+    return folderAcceptsNewFiles(QCoreApplication::applicationDirPath());
 }
 
 QString Updater::programFolder()
@@ -259,10 +263,9 @@ bool Updater::matchesRelease(const QString& path, std::int64_t size, const QByte
 bool SystemScriptRunner::runHidden(const QString& scriptPath)
 {
     // Run in its own folder (the program's): its file names are relative.
-    const QString folder = QFileInfo(scriptPath).absolutePath();
 #if defined(Q_OS_WIN)
-    return QProcess::startDetached(u"cmd.exe"_s, {u"/c"_s, scriptPath}, folder);
+    return RunScriptHidden(QDir::toNativeSeparators(scriptPath).toStdString());
 #else
-    return QProcess::startDetached(u"/bin/sh"_s, {scriptPath}, folder);
+    return QProcess::startDetached(u"/bin/sh"_s, {scriptPath}, QFileInfo(scriptPath).absolutePath());
 #endif
 }

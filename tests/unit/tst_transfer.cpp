@@ -146,6 +146,34 @@ private Q_SLOTS:
         QCOMPARE(gets, 1);
     }
 
+    // The program's folder is the user's choice: any name, whatever the
+    // system's code page.
+    void savesIntoAFolderOfAnyName_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("ranges");
+        QTest::newRow("Chinese, blank and percent, in parts") << u"设计 100% 程序"_s << true;
+        QTest::newRow("Chinese, in one stream") << u"设计程序"_s << false;
+    }
+
+    void savesIntoAFolderOfAnyName()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, ranges);
+        UpdateServiceOptions o;
+        o.ranges = ranges;
+        auto server = serve(o);
+        QVERIFY(QDir(m_dir.path()).mkpath(folder));
+        TransferTask t = task(server->baseAddress() + "/kivo/download/kivo-launcher.exe");
+        const QString path = QDir(m_dir.filePath(folder)).filePath(u"ZADUZI5.exe.tmp"_s);
+        t.local_file = path.toStdString();
+        Downloader d;
+        QVERIFY(d.addTask(t));
+        QVERIFY(waitFinished(d));
+        QVERIFY(d.succeeded());
+        QCOMPARE(readAll(path), QByteArray::fromStdString(m_build));
+    }
+
     void failures_data()
     {
         QTest::addColumn<bool>("ranges");

@@ -149,6 +149,8 @@ void DemoServer::record(const RecordedRequest& r)
         m_requests.push_back(r);
     }
     m_arrived.notify_all();
+    if (m_log)
+        m_log(r);
 }
 
 std::vector<RecordedRequest> DemoServer::requests() const

@@ -121,6 +121,8 @@ public:
                          const std::string& contentType = "text/plain");
 
     std::vector<RecordedRequest> requests() const;
+    // Called with every request as it is recorded (on the server's threads).
+    void setRequestLog(std::function<void(const RecordedRequest&)> log) { m_log = std::move(log); }
     void clearRequests();
     // Waits until a request whose decoded path is path has arrived.
     bool waitForRequest(const std::string& path, std::chrono::milliseconds timeout);
@@ -139,4 +141,5 @@ private:
     std::condition_variable m_arrived;
     std::vector<RecordedRequest> m_requests;
     std::string m_siteName;
+    std::function<void(const RecordedRequest&)> m_log;
 };

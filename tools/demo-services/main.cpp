@@ -30,8 +30,9 @@ void onSignal(int)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: kivo-demo-services [--port N]\n"
-                         "Serves the program's demo web services on 127.0.0.1 until stopped.\n");
+    std::fprintf(stderr, "usage: kivo-demo-services [--port N] [--log-requests]\n"
+                         "Serves the program's demo web services on 127.0.0.1 until stopped.\n"
+                         "--log-requests prints each request's method and target.\n");
     return 2;
 }
 
@@ -55,8 +56,12 @@ void addDemoUpdate(DemoServer& server, const char* self)
     const std::string prefix = "http://127.0.0.1:" + std::to_string(demoServicesPort());
     if (settings.update_download_address.rfind(prefix, 0) == 0)
         o.buildPath = settings.update_download_address.substr(prefix.size());
-    const std::string program =
-        (std::filesystem::path(self).parent_path() / "kivo-launcher").string();
+#if defined(_WIN32)
+    const char* programName = "kivo-launcher.exe";
+#else
+    const char* programName = "kivo-launcher";
+#endif
+    const std::string program = (std::filesystem::path(self).parent_path() / programName).string();
     o.build = readFile(program);
     const std::string keyFile = demoSigningKeyFile();
     if (!o.build.empty() && !keyFile.empty()) {
@@ -96,6 +101,7 @@ void addDemoFeed(DemoServer& server, int port)
 int main(int argc, char* argv[])
 {
     int port = demoServicesPort();
+    bool logRequests = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--port" && i + 1 < argc) {
@@ -104,12 +110,19 @@ int main(int argc, char* argv[])
             if (!end || *end != '\0' || value < 0 || value > 65535)
                 return usage();
             port = int(value);
+        } else if (arg == "--log-requests") {
+            logRequests = true;
         } else {
             return usage();
         }
     }
 
     DemoServer server;
+    if (logRequests)
+        server.setRequestLog([](const RecordedRequest& r) {
+            std::printf("request: %s %s\n", r.method.c_str(), r.target.c_str());
+            std::fflush(stdout);
+        });
     server.addCatalogue();
     addDemoUpdate(server, argv[0]);
     addDemoFeed(server, port);

@@ -22,6 +22,34 @@
 
 namespace {
 
+// Paths are UTF-8. Windows' narrow file calls would read them in the
+// system's code page, and miss a folder with any other character.
+std::filesystem::path filePath(const std::string& utf8)
+{
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::FILE* openFile(const std::string& utf8, const wchar_t* wideMode, const char* mode)
+{
+#if defined(_WIN32)
+    (void)mode;
+    return _wfopen(filePath(utf8).c_str(), wideMode);
+#else
+    (void)wideMode;
+    return std::fopen(utf8.c_str(), mode);
+#endif
+}
+
+// Offsets beyond 2 GB: long is 32 bits on Windows.
+bool seekTo(std::FILE* file, std::int64_t offset)
+{
+#if defined(_WIN32)
+    return _fseeki64(file, offset, SEEK_SET) == 0;
+#else
+    return fseeko(file, off_t(offset), SEEK_SET) == 0;
+#endif
+}
+
 using Clock = std::chrono::steady_clock;
 
 // What the probe learned of the remote file.
@@ -206,13 +234,13 @@ Fetched Downloader::Impl::fetch(const std::string& path, std::int64_t from, std:
 {
     // Each segment writes through a stream of its own, placed once at its
     // offset and buffered: no lock, no seek and no system call per block.
-    std::FILE* file = std::fopen(path.c_str(), "r+b");
+    std::FILE* file = openFile(path, L"r+b", "r+b");
     if (!file)
         return Fetched::Failed;
     std::vector<char> buffer(std::size_t(1) << 20);
     std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
     CURL* curl = Curl().easy_init();
-    if (!curl || std::fseek(file, long(from), SEEK_SET) != 0) {
+    if (!curl || !seekTo(file, from)) {
         if (curl)
             Curl().easy_cleanup(curl);
         std::fclose(file);
@@ -331,13 +359,13 @@ void Downloader::Impl::run()
         notify(TRANSFER_STARTED, std::int32_t(std::clamp<std::int64_t>(total, 0, INT32_MAX)));
     };
     const auto emptyFile = [this] {
-        std::FILE* file = std::fopen(task.local_file.c_str(), "wb");
+        std::FILE* file = openFile(task.local_file, L"wb", "wb");
         return file && std::fclose(file) == 0;
     };
 
     // A leftover from an earlier attempt would otherwise be installed.
     std::error_code ec;
-    std::filesystem::remove(task.local_file, ec);
+    std::filesystem::remove(filePath(task.local_file), ec);
 
     bool ok = false;
     // A server that refuses HEAD may still serve the file: the probe's
@@ -378,7 +406,7 @@ void Downloader::Impl::run()
             const std::int64_t total = p.ok ? p.total : exactSize;
             if (total >= 0)
                 ok = ok && done.load() == total
-                     && std::filesystem::file_size(task.local_file, ec) == std::uintmax_t(total);
+                     && std::filesystem::file_size(filePath(task.local_file), ec) == std::uintmax_t(total);
         }
     }
     success = ok && !abort;

@@ -24,9 +24,36 @@ bool RunScriptHidden(const std::string& utf8Path)
     if (!wide)
         return false;
     const std::filesystem::path script(*wide);
-    const std::wstring folder = script.parent_path().wstring();
-    const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"open", script.wstring().c_str(), nullptr,
-                      folder.empty() ? nullptr : folder.c_str(), SW_HIDE));
-    return result > 32;
+    const std::wstring name = script.filename().wstring();
+    // cmd parses its command line again ("%", "^", "&", quotes): only the
+    // script's own plain name goes there, never its folder, which the user
+    // chose and may hold anything. The folder is the working folder instead.
+    if (name.empty())
+        return false;
+    for (const wchar_t c : name)
+        if (!((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9')
+              || c == L'.' || c == L'_' || c == L'-'))
+            return false;
+    wchar_t system[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return false;
+    // The system's own cmd, not one found on the search path; /d: no
+    // AutoRun commands of the user's.
+    const std::wstring cmd = std::wstring(system, length) + L"\\cmd.exe";
+    std::wstring line = L"cmd.exe /d /c " + name;
+    const std::wstring folder = script.has_parent_path() ? script.parent_path().wstring()
+                                                          : std::wstring();
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(cmd.c_str(), line.data(), nullptr, nullptr, FALSE,
+                        CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
 }

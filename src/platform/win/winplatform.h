@@ -61,6 +61,7 @@ std::int32_t ShowTimedMessage(const std::string& text, std::optional<std::int32_
 // run a program or open a local file.
 bool OpenAddressWithShell(const std::string& utf8Address);
 
-// Runs a batch file (path in UTF-8) with its window hidden, in its own
-// folder, without waiting for it.
+// Runs a batch file (path in UTF-8) with the system's cmd, without a window,
+// in its own folder, without waiting for it. The file's name must be plain
+// (letters, digits, ".", "_", "-"); its folder may hold anything.
 bool RunScriptHidden(const std::string& utf8Path);
