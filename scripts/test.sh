@@ -63,6 +63,7 @@ prefixes=$(tail -1 "$windows_log")
 echo "test: Windows dependencies ready after waiting $((SECONDS - started)) s more"
 cmake --preset win64 -DKIVO_WINDOWS_PREFIXES="$prefixes" >/dev/null
 cmake --build --preset win64
+cmake --build --preset win64 --target installer
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     dbus-run-session -- scripts/with-desktop.sh ctest --preset win64
 
