@@ -159,7 +159,12 @@ std::string ReplacementScript(const std::string& x, std::int64_t oldProcess)
            "tasklist /fi \"PID eq " + pid + "\" /fo csv /nh 2>nul | find \"\"\"" + pid + "\"\"\" >nul\r\n"
            "if not errorlevel 1 if %n% lss 30 (set /a n+=1 >nul & ping -n 2 127.0.0.1 >nul & goto wait)\r\n"
            "Taskkill /f /im " + updated + "\r\n"
+           // Where the process list says nothing (a system without tasklist's
+           // filter), the delete itself waits: it fails while the old
+           // program still runs. Both waits share the 30 seconds.
+           ":del\r\n"
            "Del " + old + "\r\n"
+           "if exist " + old + " if %n% lss 30 (set /a n+=1 >nul & ping -n 2 127.0.0.1 >nul & goto del)\r\n"
            "ren \"" + DOWNLOAD_FILE_NAME + "\" " + updated + "\r\n"
            "start \"\" " + updated + "\r\n"
            "Del %0\r\n"

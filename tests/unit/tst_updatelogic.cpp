@@ -4,6 +4,7 @@
 #include "platform/codepage.h"
 #include "testsettings.h"
 #include "update/updatelogic.h"
+#include "update/updater.h"
 
 #include <QtTest>
 
@@ -71,27 +72,37 @@ private Q_SLOTS:
         QTest::addColumn<QString>("script");
         QTest::newRow("plain name")
             << u"kivo.exe"_s
-            << u"Taskkill /f /im \"已更新_kivo.exe\"\r\nDel \"kivo.exe\"\r\n"
+            << u"Taskkill /f /im \"已更新_kivo.exe\"\r\n:del\r\nDel \"kivo.exe\"\r\n"
+               u"if exist \"kivo.exe\" if %n% lss 30 (set /a n+=1 >nul & ping -n 2 127.0.0.1 >nul & "
+               u"goto del)\r\n"
                u"ren \"ZADUZI5.exe.tmp\" \"已更新_kivo.exe\"\r\nstart \"\" \"已更新_kivo.exe\"\r\n"
                u"Del %0\r\nExit"_s;
         QTest::newRow("a blank and an ampersand")
             << u"my kivo&co.exe"_s
-            << u"Taskkill /f /im \"已更新_my kivo&co.exe\"\r\nDel \"my kivo&co.exe\"\r\n"
+            << u"Taskkill /f /im \"已更新_my kivo&co.exe\"\r\n:del\r\nDel \"my kivo&co.exe\"\r\n"
+               u"if exist \"my kivo&co.exe\" if %n% lss 30 (set /a n+=1 >nul & ping -n 2 127.0.0.1 >nul & "
+               u"goto del)\r\n"
                u"ren \"ZADUZI5.exe.tmp\" \"已更新_my kivo&co.exe\"\r\n"
                u"start \"\" \"已更新_my kivo&co.exe\"\r\nDel %0\r\nExit"_s;
         QTest::newRow("percent signs are doubled")
             << u"kivo 100%.exe"_s
-            << u"Taskkill /f /im \"已更新_kivo 100%%.exe\"\r\nDel \"kivo 100%%.exe\"\r\n"
+            << u"Taskkill /f /im \"已更新_kivo 100%%.exe\"\r\n:del\r\nDel \"kivo 100%%.exe\"\r\n"
+               u"if exist \"kivo 100%%.exe\" if %n% lss 30 (set /a n+=1 >nul & ping -n 2 127.0.0.1 >nul & "
+               u"goto del)\r\n"
                u"ren \"ZADUZI5.exe.tmp\" \"已更新_kivo 100%%.exe\"\r\n"
                u"start \"\" \"已更新_kivo 100%%.exe\"\r\nDel %0\r\nExit"_s;
         QTest::newRow("a variable's name between percents")
             << u"a%TEMP%b.exe"_s
-            << u"Taskkill /f /im \"已更新_a%%TEMP%%b.exe\"\r\nDel \"a%%TEMP%%b.exe\"\r\n"
+            << u"Taskkill /f /im \"已更新_a%%TEMP%%b.exe\"\r\n:del\r\nDel \"a%%TEMP%%b.exe\"\r\n"
+               u"if exist \"a%%TEMP%%b.exe\" if %n% lss 30 (set /a n+=1 >nul & ping -n 2 127.0.0.1 >nul & "
+               u"goto del)\r\n"
                u"ren \"ZADUZI5.exe.tmp\" \"已更新_a%%TEMP%%b.exe\"\r\n"
                u"start \"\" \"已更新_a%%TEMP%%b.exe\"\r\nDel %0\r\nExit"_s;
         QTest::newRow("an updated build updates again")
             << u"已更新_kivo.exe"_s
-            << u"Taskkill /f /im \"已更新_已更新_kivo.exe\"\r\nDel \"已更新_kivo.exe\"\r\n"
+            << u"Taskkill /f /im \"已更新_已更新_kivo.exe\"\r\n:del\r\nDel \"已更新_kivo.exe\"\r\n"
+               u"if exist \"已更新_kivo.exe\" if %n% lss 30 (set /a n+=1 >nul & ping -n 2 127.0.0.1 >nul & "
+               u"goto del)\r\n"
                u"ren \"ZADUZI5.exe.tmp\" \"已更新_已更新_kivo.exe\"\r\n"
                u"start \"\" \"已更新_已更新_kivo.exe\"\r\nDel %0\r\nExit"_s;
     }
@@ -108,7 +119,7 @@ private Q_SLOTS:
             u"if not errorlevel 1 if %n% lss 30 (set /a n+=1 >nul & ping -n 2 127.0.0.1 >nul & "
             u"goto wait)\r\n"_s;
         QCOMPARE(QString::fromStdString(text), wait + script);
-        QCOMPARE(QString::fromStdString(text).split(u"\r\n"_s).size(), 11);
+        QCOMPARE(QString::fromStdString(text).split(u"\r\n"_s).size(), 13);
         // In the system's code page: no byte-order mark, no terminating zero.
         const auto gbk = Utf8ToGbk(text);
         QVERIFY(gbk);
@@ -187,6 +198,73 @@ private Q_SLOTS:
                 QVERIFY2(QFile::exists(dir.filePath(d)), qPrintable(d));
         bystander.kill();
         bystander.waitForFinished();
+    }
+
+    // The batch form for real, run as the program runs it: the old program
+    // still runs for a few seconds (Windows deletes no running program), and
+    // the folder's name holds what cmd would read as its own syntax.
+    void batchScriptReplacesTheBuildInAFolder_data()
+    {
+        QTest::addColumn<QString>("x");
+        QTest::newRow("plain") << u"kivo-launcher.exe"_s;
+        QTest::newRow("blank and ampersand") << u"my kivo&co.exe"_s;
+        QTest::newRow("percent") << u"kivo 100%.exe"_s;
+        QTest::newRow("a variable's name between percents") << u"a%TEMP%b.exe"_s;
+        QTest::newRow("Chinese") << u"设计师软件启动器.exe"_s;
+    }
+
+    void batchScriptReplacesTheBuildInAFolder()
+    {
+#ifndef Q_OS_WIN
+        QSKIP("the batch form; Linux runs the shell form");
+#endif
+        QFETCH(QString, x);
+        const QString newBuild = QCoreApplication::applicationDirPath() + u"/win_newbuild.exe"_s;
+        QVERIFY2(QFile::exists(newBuild), qPrintable(newBuild));
+        const QString ping = qEnvironmentVariable("SystemRoot") + u"/system32/ping.exe"_s;
+        QVERIFY2(QFile::exists(ping), qPrintable(ping));
+        QTemporaryDir root;
+        const QDir dir(root.filePath(u"a%TEMP%b 程序 & co"_s));
+        QVERIFY(dir.mkpath(u"."_s));
+        QVERIFY(QFile::copy(ping, dir.filePath(x)));
+        QVERIFY(QFile::copy(newBuild, dir.filePath(u"ZADUZI5.exe.tmp"_s)));
+        const QStringList decoys = {u"kivo 100"_s, u"aXb.exe"_s, u"已更新_aXb.exe"_s};
+        for (const QString& d : decoys) {
+            QFile f(dir.filePath(d));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("decoy");
+        }
+        // The old program: runs about three seconds, then ends by itself.
+        QProcess old;
+        old.setWorkingDirectory(dir.path());
+        old.start(dir.filePath(x), {u"-n"_s, u"4"_s, u"127.0.0.1"_s});
+        QVERIFY(old.waitForStarted());
+        const auto finish = qScopeGuard([&old] {
+            old.kill();
+            old.waitForFinished();
+        });
+        const auto script = Utf8ToGbk(ReplacementScript(x.toStdString(), old.processId()));
+        QVERIFY(script);
+        QFile file(dir.filePath(u"5update.bat"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(*script));
+        file.close();
+
+        SystemScriptRunner runner;
+        QVERIFY(runner.runHidden(file.fileName()));
+        const QString updated = dir.filePath(u"已更新_"_s + x);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(u"started.txt"_s))
+                                     && !QFile::exists(file.fileName()),
+                                 40000);
+        QVERIFY(!QFile::exists(dir.filePath(x)));                     // old build deleted
+        QVERIFY(QFile::exists(updated));                              // new build in place
+        QVERIFY(!QFile::exists(dir.filePath(u"ZADUZI5.exe.tmp"_s)));
+        QCOMPARE(old.state(), QProcess::NotRunning);                   // it had ended first
+        QCOMPARE(old.exitStatus(), QProcess::NormalExit);
+        for (const QString& d : decoys)
+            QVERIFY2(QFile::exists(dir.filePath(d)), qPrintable(d));
+        // Nothing runs from the folder any more (the new build ended too).
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(root.path()).removeRecursively(), 10000);
     }
 
     void signatures()
