@@ -22,13 +22,14 @@ set_tests_properties(wine_prefix PROPERTIES DEPENDS chinese_locale TIMEOUT 300
                      ENVIRONMENT "${KIVO_WINE_ENVIRONMENT}")
 
 foreach(_suite catalogue profile downloadname cataloguefeed music updatelogic transfer
-        transportcipher)
+        transportcipher fetchtext)
     kivo_add_test(tst_${_suite} unit/tst_${_suite}.cpp)
 endforeach()
 # Stands in for the new build in the replacement script's run.
 add_executable(win_newbuild win/newbuild.cpp)
 target_link_options(win_newbuild PRIVATE -static -static-libgcc -static-libstdc++)
 add_dependencies(tst_updatelogic win_newbuild)
+add_dependencies(tst_fetchtext kivo-demo-services)
 foreach(_suite mainwindow cataloguepages settings videoandreminders updatewindow browserbox)
     kivo_add_test(tst_${_suite} gui/tst_${_suite}.cpp)
 endforeach()

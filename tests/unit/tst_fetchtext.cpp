@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <random>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -128,6 +129,44 @@ private Q_SLOTS:
         QCOMPARE(got, "partial"s);
         // The server would go on stalling for 10 s.
         QVERIFY2(timer.elapsed() < 6000, "the stall limit did not end the fetch");
+    }
+
+    // A server that sends a byte now and then never stalls, so only the
+    // whole-fetch limit and the caller's abort end the fetch, on time.
+    void aTricklingServerIsStoppedByTheDeadlineOrTheAbort_data()
+    {
+        QTest::addColumn<bool>("abort");
+        QTest::newRow("the deadline") << false;
+        QTest::newRow("the abort") << true;
+    }
+
+    void aTricklingServerIsStoppedByTheDeadlineOrTheAbort()
+    {
+        QFETCH(bool, abort);
+        DemoServer server;
+        UpdateServiceOptions o;
+        o.releaseText = std::string(2000, 'r'); // about ten minutes at this pace
+        o.releaseTrickle = 300ms;
+        server.addUpdateService(o);
+        QVERIFY(server.start());
+        std::atomic<bool> stop{false};
+        FetchTimeouts limits{5s, 5s};
+        limits.total = abort ? 60s : 2s;
+        limits.abort = &stop;
+        std::thread stopper([&stop, abort] {
+            if (!abort)
+                return;
+            std::this_thread::sleep_for(1s);
+            stop = true;
+        });
+        QElapsedTimer timer;
+        timer.start();
+        const std::string got =
+            FetchText(server.baseAddress() + "/kivo/download/kivo-launcher.exe.release", limits);
+        const qint64 took = timer.elapsed();
+        stopper.join();
+        QCOMPARE(got, ""s); // cut short: no text
+        QVERIFY2(took < 4000, qPrintable(u"the fetch went on for %1 ms"_s.arg(took)));
     }
 
     void pumpsEventsBetweenBlocks()
