@@ -2,6 +2,10 @@
 #include "config/buildsettings.h"
 #include "music/music.h"
 #include "platform/browserbox.h"
+#if !defined(Q_OS_WIN)
+#include "platform/childprocesses.h"
+#include "platform/termination.h"
+#endif
 #include "platform/clipboard.h"
 #include "platform/downloads.h"
 #include "platform/environment.h"
@@ -38,6 +42,13 @@ int main(int argc, char* argv[])
     AppState state(settings);
     ProgramExit exit;
     exit.registerRoutine([&state] { state.ExitCleanup(); });
+#if !defined(Q_OS_WIN)
+    // However the program ends, the browser engine's helper processes end
+    // with it. (On Windows the system's web control runs inside our process,
+    // and the update's script, a child there, must outlive us.)
+    exit.registerRoutine([] { endChildProcesses(std::chrono::seconds(2)); });
+    handleTerminationRequests(&app, [&exit] { exit.endProgram(); });
+#endif
 
     SystemShell shell;
     SystemSaveFileDialog saveDialog;

@@ -28,9 +28,19 @@ ours() {
         esac
     done
 }
+# Every process below pid $1 (the engine's helpers, for one).
+descendants() {
+    ps -e -o pid=,ppid= | awk -v top="$1" '
+        { parent[$1] = $2 }
+        END { for (p in parent) for (q = parent[p]; q > 1; q = parent[q]) if (q == top) { print p; break } }'
+}
 cleanup() {
     for p in $(ours); do kill "$p" 2>/dev/null || true; done
-    [ -n "$services" ] && kill "$services" 2>/dev/null || true
+    # The next test may need the port: the services are gone before we are.
+    if [ -n "$services" ]; then
+        kill "$services" 2>/dev/null || true
+        wait "$services" 2>/dev/null || true
+    fi
     rm -rf "$root"
 }
 trap cleanup EXIT
@@ -76,12 +86,22 @@ else
     grep -q listening "$work/services.log" || fail "the demo services did not start: $(cat "$work/services.log")"
 fi
 
+# Music on: the browser engine runs when the update ends the program.
+printf '[Music configuration]\nconfiguration=1\n' >"$work/Music configuration.ini"
 cd "$elsewhere"
 "$work/kivo-launcher" >/dev/null 2>&1 &
+program=$!
 read -r width height < <(xdotool getdisplaygeometry)
 left=$(( (width - 950) / 2 ))
 top=$(( (height - 650) / 2 ))
 sleep 3
+engine=""
+for _ in $(seq 100); do
+    engine=$(descendants "$program")
+    [ -n "$engine" ] && break
+    sleep 0.1
+done
+[ -n "$engine" ] || fail "the music did not start the browser engine"
 # 菜单 in the title strip, then the menu's 更新 entry beside it.
 xdotool mousemove $((left + 1 + 774)) $((top + 1 + 17)) click 1
 sleep 1
@@ -98,6 +118,14 @@ done
 [ ! -e "$work/kivo-launcher" ] || fail "the old build is still there"
 [ ! -e "$work/ZADUZI5.exe.tmp" ] || fail "the download was not renamed"
 [ ! -e "$work/5update.sh" ] || fail "the script did not delete itself"
+# Nothing of the old program outlives it: its engine went with it.
+for _ in $(seq 50); do
+    left=""
+    for p in $engine; do [ -d "/proc/$p" ] && left="$left $p"; done
+    [ -z "$left" ] && break
+    sleep 0.1
+done
+[ -z "$left" ] || fail "the old program's engine processes are still there:$(for p in $left; do printf ' %s' "$(tr '\0' ' ' <"/proc/$p/cmdline" | cut -c1-60)"; done)"
 running=""
 for p in $(ours); do
     grep -q 已更新_kivo-launcher "/proc/$p/cmdline" && running=yes
