@@ -8,9 +8,17 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+
 FramelessWindow::FramelessWindow(QWidget* parent, Qt::WindowFlags extra)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | extra)
 {
+}
+
+QPoint centredPlace(const QRect& area, const QSize& size)
+{
+    return {std::max(area.x(), area.x() + (area.width() - size.width()) / 2),
+            std::max(area.y(), area.y() + (area.height() - size.height()) / 2)};
 }
 
 void FramelessWindow::centreOnScreen()
@@ -18,8 +26,7 @@ void FramelessWindow::centreOnScreen()
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect area = screen->availableGeometry();
-    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    move(centredPlace(screen->availableGeometry(), size()));
 }
 
 void FramelessWindow::mousePressEvent(QMouseEvent* e)

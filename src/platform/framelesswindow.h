@@ -4,6 +4,11 @@
 #include <QPointer>
 #include <QWidget>
 
+// Where a window of size stands centred in area: never with its top (the
+// title strip) or its left edge outside the area, whatever the screen's
+// size and scale; a window larger than the area keeps its top left there.
+QPoint centredPlace(const QRect& area, const QSize& size);
+
 // A borderless top-level window that moves when dragged on any point that is
 // not an enabled control, and reports the window events our handlers bind to.
 class FramelessWindow : public QWidget

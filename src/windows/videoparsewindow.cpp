@@ -4,6 +4,7 @@
 #include "windows/windowlook.h"
 
 #include "platform/controls.h"
+#include "platform/framelesswindow.h"
 #include "platform/shell.h"
 
 #include <QUrl>
@@ -174,8 +175,7 @@ void VideoParseWindow::open()
     }
     setWindowModality(Qt::ApplicationModal);
     const QScreen* screen = m_owner ? m_owner->screen() : this->screen();
-    const QRect area = screen->availableGeometry();
-    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    move(centredPlace(screen->availableGeometry(), size()));
     winId();
     if (m_owner && m_owner->windowHandle())
         windowHandle()->setTransientParent(m_owner->windowHandle());
