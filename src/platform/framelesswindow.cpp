@@ -137,6 +137,10 @@ void FramelessWindow::changeEvent(QEvent* e)
             // owner of a modal window hands it on.
             if (QWidget* heir = activationHeir()) {
                 QTimer::singleShot(0, heir, [heir] {
+                    // A minimised heir (the video window) comes back first.
+                    if (heir->isMinimized())
+                        heir->setWindowState(heir->windowState() & ~Qt::WindowMinimized);
+                    heir->show();
                     heir->raise();
                     heir->activateWindow();
                 });

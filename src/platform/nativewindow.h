@@ -4,6 +4,9 @@
 
 #include <QPoint>
 
+#include <functional>
+
+class QObject;
 class QWindow;
 
 // Hands a move of window to the window manager, anchored at the point where
@@ -15,3 +18,9 @@ bool startManagerMove(QWindow* window, QPoint pressGlobal);
 // Gives window an empty title for the window manager. Qt puts the
 // application's name there when the title is empty.
 void clearManagerTitle(QWindow* window);
+
+// Calls onActivation (on the user-interface thread, while context lives)
+// when the user clicks window while a modal window blocks it: Qt hands such
+// a window no input at all, and a minimised modal window would otherwise
+// stay out of reach.
+void watchBlockedActivation(QWindow* window, QObject* context, std::function<void()> onActivation);

@@ -1,5 +1,7 @@
 #include "mainwindow.h"
 
+#include <QCloseEvent>
+
 #include "windows/windowlook.h"
 
 #include "config/siteaddresses.h"
@@ -298,6 +300,19 @@ void MainWindow::onMinimiseClicked()
 void MainWindow::onCloseClicked()
 {
     Q_EMIT closeRequested();
+}
+
+void MainWindow::closeEvent(QCloseEvent* e)
+{
+    if (!e->spontaneous()) {
+        FramelessWindow::closeEvent(e);
+        return;
+    }
+    // The system's close request (the keyboard's close command, the
+    // taskbar's) asks first, as 关闭 does; the window itself never closes.
+    e->ignore();
+    if (isEnabled())
+        onCloseClicked();
 }
 
 void MainWindow::onTaglineClicked()

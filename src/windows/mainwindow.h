@@ -57,6 +57,9 @@ Q_SIGNALS:
     void reminderRequested(const QString& button); // me1
     void usageNoteRequested();                     // 按钮1
 
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     void buildCatalogue(PageContainer* pages);
     void NavigateDownload(const QString& address);

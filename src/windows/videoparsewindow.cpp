@@ -182,6 +182,16 @@ void VideoParseWindow::open()
     show();
     clearManagerTitle(windowHandle());
     activateWindow();
+    // A click on the blocked owner brings this window back, also from the
+    // taskbar's minimised state.
+    if (m_owner && m_owner->windowHandle())
+        watchBlockedActivation(m_owner->windowHandle(), this, [this] {
+            if (isMinimized())
+                setWindowState(windowState() & ~Qt::WindowMinimized);
+            show();
+            raise();
+            activateWindow();
+        });
 }
 
 void VideoParseWindow::restoreOtherWindows()

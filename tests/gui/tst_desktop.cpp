@@ -239,6 +239,40 @@ private Q_SLOTS:
         QVERIFY(main().isEnabled());
     }
 
+    // The keyboard's close command asks first, as 关闭 does.
+    void theSystemsCloseRequestGoesThroughTheConfirmation()
+    {
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(desktop::key(u"alt+F4"_s));
+            QTRY_VERIFY(topLevel<CloseConfirmWindow>());
+            QPointer<CloseConfirmWindow> confirm = topLevel<CloseConfirmWindow>();
+            QTRY_VERIFY(desktop::isManagerActive(confirm));
+            QVERIFY(main().isVisible());
+            QVERIFY(!main().isEnabled());
+            QVERIFY(desktop::key(u"Escape"_s));
+            QTRY_VERIFY(confirm.isNull());
+            QTRY_VERIFY(desktop::isManagerActive(&main()));
+            QVERIFY(main().isVisible());
+        }
+    }
+
+    // A minimised modal window comes back when its disabled owner is clicked.
+    void theMinimisedVideoWindowComesBackOnAClickOnTheMainWindow()
+    {
+        auto* video = new VideoParseWindow(m_settings, m_program.shell, &main());
+        QPointer<VideoParseWindow> guard(video);
+        video->open();
+        QTRY_VERIFY(desktop::isManagerActive(video));
+        clickButton(video, u"btn_close1"_s);
+        QTRY_VERIFY(video->isMinimized());
+        QVERIFY(main().isVisible());
+        QVERIFY(desktop::click(mainAt({300, 400})));
+        QTRY_VERIFY(!video->isMinimized());
+        QTRY_VERIFY(desktop::isManagerActive(video));
+        QVERIFY(desktop::isAbove(video, &main()));
+        delete guard.data();
+    }
+
     void theFeedbackHintStandsUntilTheBoxIsEntered()
     {
         openMenu();

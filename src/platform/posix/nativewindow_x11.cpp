@@ -1,6 +1,9 @@
 #include "platform/nativewindow.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -51,7 +54,79 @@ bool managerSupports(xcb_connection_t* c, xcb_window_t root, xcb_atom_t wanted)
     return false;
 }
 
+// Watches the X events of one window for a press of a mouse button. Not
+// for its focus-in: the manager hands the focus to the owner itself when
+// the modal window is minimised.
+class BlockedActivationFilter final : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    BlockedActivationFilter(xcb_window_t window, QObject* context, std::function<void()> call)
+        : QObject(context)
+        , m_window(window)
+        , m_call(std::move(call))
+    {
+        if (xcb_connection_t* c = connection()) {
+            constexpr char name[] = "XInputExtension";
+            std::unique_ptr<xcb_query_extension_reply_t, FreeDeleter> reply(
+                xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr));
+            if (reply && reply->present)
+                m_inputOpcode = reply->major_opcode;
+        }
+        qGuiApp->installNativeEventFilter(this);
+    }
+    ~BlockedActivationFilter() override
+    {
+        if (qGuiApp)
+            qGuiApp->removeNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        const auto kind = e->response_type & ~0x80;
+        if ((kind == XCB_BUTTON_PRESS
+             && reinterpret_cast<const xcb_button_press_event_t*>(e)->event == m_window)
+            || isInputExtensionPress(e)) {
+            // Not from inside the filter: the call may show and raise windows.
+            QTimer::singleShot(0, this, [this] { m_call(); });
+        }
+        return false; // Qt still sees the event
+    }
+
+private:
+    // Qt takes the pointer through the input extension (XI2): its presses
+    // come as generic events. Their fixed part, from the protocol: the event
+    // kind at byte 8 (2 bytes), the event window at byte 24.
+    bool isInputExtensionPress(const xcb_generic_event_t* e) const
+    {
+        constexpr std::uint16_t ButtonPress = 4; // XI_ButtonPress
+        if ((e->response_type & ~0x80) != XCB_GE_GENERIC || m_inputOpcode == 0)
+            return false;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(e);
+        if (bytes[1] != m_inputOpcode)
+            return false;
+        std::uint16_t kind = 0;
+        std::uint32_t window = 0;
+        std::memcpy(&kind, bytes + 8, sizeof kind);
+        std::memcpy(&window, bytes + 24, sizeof window);
+        return kind == ButtonPress && window == m_window;
+    }
+
+    xcb_window_t m_window;
+    std::function<void()> m_call;
+    std::uint8_t m_inputOpcode = 0;
+};
+
 } // namespace
+
+void watchBlockedActivation(QWindow* window, QObject* context, std::function<void()> onActivation)
+{
+    if (!window || !context || !connection())
+        return;
+    new BlockedActivationFilter(xcb_window_t(window->winId()), context, std::move(onActivation));
+}
 
 bool startManagerMove(QWindow* window, QPoint pressGlobal)
 {

@@ -10,3 +10,7 @@ bool startManagerMove(QWindow* window, QPoint)
 }
 
 void clearManagerTitle(QWindow*) {}
+
+// Windows itself flashes and brings forward the owned modal window when its
+// disabled owner is clicked.
+void watchBlockedActivation(QWindow*, QObject*, std::function<void()>) {}
