@@ -26,7 +26,6 @@ endforeach()
 set(KIVO_WINDOWS_PLATFORM_SOURCES)
 foreach(_file
         platform/win/background_win.cpp
-        platform/win/fetchtext_wininet.cpp
         platform/win/profile_win.cpp
         platform/win/shell_win.cpp
         platform/win/sound_win.cpp

@@ -5,6 +5,10 @@ include(${_src}/portable-logic.cmake)
 add_library(kivo_logic_win STATIC
     ${KIVO_PORTABLE_LOGIC_SOURCES}
     ${KIVO_WINDOWS_PLATFORM_SOURCES}
+    # This build has no libcurl: texts come through the system's WinINet.
+    # (Its own time limits are not kept everywhere, so the program fetches
+    # with libcurl, as it transfers.)
+    ${_src}/platform/win/fetchtext_wininet.cpp
 )
 target_include_directories(kivo_logic_win PUBLIC "${_src}" PRIVATE "${CMAKE_BINARY_DIR}/generated")
 target_link_libraries(kivo_logic_win PUBLIC kivo_common ${KIVO_WINDOWS_PLATFORM_LIBRARIES})

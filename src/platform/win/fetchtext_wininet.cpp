@@ -14,6 +14,8 @@ namespace {
 
 constexpr DWORD ReadBlock = 2048;
 constexpr const char* UserAgent = "rada.viz";
+// Always from the server: no cache on the way may answer instead.
+constexpr const char* NoCache = "Cache-Control: no-cache\r\nPragma: no-cache\r\n";
 
 } // namespace
 
@@ -41,7 +43,8 @@ std::string FetchText(std::string address, const FetchTimeouts& timeouts, EventP
 
     std::string body;
     if (const HINTERNET request =
-            InternetOpenUrlA(session, address.c_str(), nullptr, 0, INTERNET_FLAG_RELOAD, 0)) {
+            InternetOpenUrlA(session, address.c_str(), NoCache, DWORD(-1),
+                             INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0)) {
         char block[ReadBlock];
         for (;;) {
             if ((timeouts.abort && timeouts.abort->load())
@@ -50,8 +53,15 @@ std::string FetchText(std::string address, const FetchTimeouts& timeouts, EventP
                 body.clear(); // cut short: no text
                 break;
             }
+            // A read waits until its whole block has come, which a trickling
+            // server can stretch without end; ask what is there and read
+            // only that, so the limits above are looked at after every piece.
+            DWORD available = 0;
+            if (!InternetQueryDataAvailable(request, &available, 0, 0))
+                break; // broken off: what arrived is the result
             DWORD read = 0;
-            InternetReadFile(request, block, ReadBlock, &read);
+            if (available > 0)
+                InternetReadFile(request, block, std::min(available, ReadBlock), &read);
             if (timeouts.maxBytes && body.size() + read > timeouts.maxBytes) {
                 body.clear(); // longer than the caller takes: a failure
                 break;
