@@ -1,5 +1,6 @@
 #include "framelesswindow.h"
 
+#include "controls.h"
 #include "nativewindow.h"
 
 #include <QApplication>
@@ -112,8 +113,13 @@ void FramelessWindow::showEvent(QShowEvent* e)
     QWidget::showEvent(e);
     if (!m_shownOnce) {
         m_shownOnce = true;
-        // Our windows draw their own titles; the manager's is empty.
-        clearManagerTitle(windowHandle());
+        // The title a window draws (its label 标签) is its title for the
+        // window manager too, so that the taskbar and the switcher name it.
+        if (windowTitle().isEmpty())
+            if (auto* title = findChild<Label*>(QStringLiteral("标签")))
+                setWindowTitle(title->text());
+        if (windowTitle().isEmpty())
+            clearManagerTitle(windowHandle());
         m_minimised = isMinimized();
         Q_EMIT sizeChanged();
     }

@@ -105,7 +105,8 @@ VideoParseWindow::VideoParseWindow(const BuildSettings& settings, Shell& shell, 
 {
     setObjectName(u"VideoParseWindow"_s);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString());
+    // It draws no title: the taskbar names it by the entry that opens it.
+    setWindowTitle(u"vip视频解析"_s);
     setFixedSize(413, 340);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -180,7 +181,6 @@ void VideoParseWindow::open()
     if (m_owner && m_owner->windowHandle())
         windowHandle()->setTransientParent(m_owner->windowHandle());
     show();
-    clearManagerTitle(windowHandle());
     activateWindow();
     // A click on the blocked owner brings this window back, also from the
     // taskbar's minimised state.

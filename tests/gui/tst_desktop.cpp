@@ -299,27 +299,40 @@ private Q_SLOTS:
         QCOMPARE(edit->toPlainText(), QString());
     }
 
-    void everyWindowHasTheTitleAndFrameItsTableGives()
+    // The manager (and so the taskbar and the switcher) names each window by
+    // the title the window draws.
+    void everyWindowHasTheTitleItDrawsAndTheFrameItsTableGives()
     {
-        const auto verifyEmptyTitle = [](QWidget* w) {
+        const auto verifyTitle = [](QWidget* w, const QString& title) {
             const QString name = desktop::windowProperty(w, "_NET_WM_NAME");
-            // xprop prints an empty text as nothing after the "=".
-            QVERIFY2(name.startsWith(u"_NET_WM_NAME"_s) && (name.endsWith(u"="_s) || name.endsWith(u"= \"\""_s)),
+            QVERIFY2(name == u"_NET_WM_NAME(UTF8_STRING) = \""_s + title + u"\""_s,
                      qPrintable(w->objectName() + u": "_s + name));
         };
-        verifyEmptyTitle(&main());
+        verifyTitle(&main(), u"设计师UI软件Kivo-拒绝Zelta版"_s);
         openMenu();
-        verifyEmptyTitle(&menu());
         clickButton(&menu(), u"超级按钮4"_s);
         QTRY_VERIFY(topLevel<AboutWindow>());
-        verifyEmptyTitle(topLevel<AboutWindow>());
+        verifyTitle(topLevel<AboutWindow>(), u"关务"_s);
         clickButton(topLevel<AboutWindow>(), u"关闭"_s);
         QTRY_VERIFY(main().isVisible());
+        openMenu();
+        clickButton(&menu(), u"超级按钮3"_s);
+        QTRY_VERIFY(topLevel<FeedbackWindow>());
+        verifyTitle(topLevel<FeedbackWindow>(), u"意见反馈"_s);
+        clickButton(topLevel<FeedbackWindow>(), u"标签3"_s);
+        QTRY_VERIFY(main().isVisible());
+        clickButton(&main(), u"关闭"_s);
+        QTRY_VERIFY(topLevel<CloseConfirmWindow>());
+        QPointer<CloseConfirmWindow> confirm = topLevel<CloseConfirmWindow>();
+        verifyTitle(confirm, u"是否关闭"_s);
+        QVERIFY(desktop::key(u"Escape"_s));
+        QTRY_VERIFY(confirm.isNull());
 
+        // The video window draws no title: it is named by the entry that opens it.
         auto* video = new VideoParseWindow(m_settings, m_program.shell, &main());
         video->open();
         QTRY_VERIFY(desktop::isManagerActive(video));
-        verifyEmptyTitle(video);
+        verifyTitle(video, u"vip视频解析"_s);
         const QString actions = desktop::windowProperty(video, "_NET_WM_ALLOWED_ACTIONS");
         QVERIFY2(actions.contains(u"_NET_WM_ACTION_MINIMIZE"_s), qPrintable(actions));
         QVERIFY2(!actions.contains(u"MAXIMIZE"_s), qPrintable(actions));

@@ -93,7 +93,8 @@ private Q_SLOTS:
         QCOMPARE(window().size(), QSize(950, 650));
         QVERIFY(window().windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(!(window().windowFlags() & Qt::WindowStaysOnTopHint));
-        QVERIFY(window().windowTitle().isEmpty());
+        // The system's title is the one the title strip draws.
+        QCOMPARE(window().windowTitle(), u"设计师UI软件Kivo-拒绝Zelta版"_s);
         const QRect area = window().screen()->availableGeometry();
         QVERIFY(qAbs(window().geometry().center().x() - area.center().x()) <= 1);
         QVERIFY(qAbs(window().geometry().center().y() - area.center().y()) <= 1);

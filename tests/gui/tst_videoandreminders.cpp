@@ -381,7 +381,8 @@ private Q_SLOTS:
         QCOMPARE(FindProcessWindow(pid, {}, QByteArray("MainWindow"), 2000), &main());
         QCOMPARE(FindProcessWindow(pid, QByteArray("no such title"), {}, 2000), nullptr);
         QCOMPARE(FindProcessWindow(pid + 1, {}, {}, 2000), nullptr);
-        QCOMPARE(ReadWindowTitle(&main()), QByteArray()); // an empty title is empty text
+        QWidget untitled;
+        QCOMPARE(ReadWindowTitle(&untitled), QByteArray()); // an empty title is empty text
         // A character GBK lacks comes out as "?", as the system's conversion
         // writes it; the rest of the title stays.
         QWidget foreign;
