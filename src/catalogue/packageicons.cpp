@@ -16,9 +16,11 @@ constexpr QRgb PageColours[CATALOGUE_PAGES] = {
     qRgb(50, 200, 100),
 };
 
-QPixmap blank(int size)
+// A transparent picture of size window pixels, in device pixels.
+QPixmap blank(int size, qreal scale)
 {
-    QPixmap pm(size, size);
+    QPixmap pm(QSize(size, size) * scale);
+    pm.setDevicePixelRatio(scale);
     pm.fill(Qt::transparent);
     return pm;
 }
@@ -34,9 +36,9 @@ QPainterPath tile(int size)
 
 } // namespace
 
-QPixmap PlaceholderIcon(int size)
+QPixmap PlaceholderIcon(int size, qreal scale)
 {
-    QPixmap pm = blank(size);
+    QPixmap pm = blank(size, scale);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor green(50, 200, 100);
@@ -51,11 +53,11 @@ QPixmap PlaceholderIcon(int size)
     return pm;
 }
 
-QPixmap PackageIcon(const CatalogueEntry& entry, int size)
+QPixmap PackageIcon(const CatalogueEntry& entry, int size, qreal scale)
 {
     if (entry.icon == "+")
-        return PlaceholderIcon(size);
-    QPixmap pm = blank(size);
+        return PlaceholderIcon(size, scale);
+    QPixmap pm = blank(size, scale);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);

@@ -208,7 +208,7 @@ void SuperButton::setPicture(const QPixmap& p)
     update();
 }
 
-void SuperButton::setPictureProvider(std::function<QPixmap()> provider)
+void SuperButton::setPictureProvider(std::function<QPixmap(qreal scale)> provider)
 {
     m_picture = QPixmap();
     m_provider = std::move(provider);
@@ -217,10 +217,11 @@ void SuperButton::setPictureProvider(std::function<QPixmap()> provider)
 
 const QPixmap& SuperButton::picture() const
 {
-    if (m_provider) {
-        m_picture = m_provider();
-        m_provider = nullptr;
-    }
+    // Drawn when first needed, at the screen's scale, and again when the
+    // window moves to a screen of another scale: an enlarged picture blurs.
+    const qreal scale = devicePixelRatioF();
+    if (m_provider && (m_picture.isNull() || !qFuzzyCompare(m_picture.devicePixelRatio(), scale)))
+        m_picture = m_provider(scale);
     return m_picture;
 }
 
@@ -268,12 +269,12 @@ void SuperButton::paintEvent(QPaintEvent*)
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         if (hasCaption) {
             // A badge beside a caption: the picture at the left, the text after it.
-            const int side = qMin(height() - 6, pic.height());
+            const int side = qMin(height() - 6, qRound(pic.deviceIndependentSize().height()));
             const QRect target(4, (height() - side) / 2, side, side);
             p.drawPixmap(target, pic);
             textArea.setLeft(target.right() + 2);
         } else {
-            const QSize s = pic.size().scaled(size(), Qt::KeepAspectRatio);
+            const QSize s = pic.deviceIndependentSize().toSize().scaled(size(), Qt::KeepAspectRatio);
             const QRect target(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s);
             p.drawPixmap(target, pic);
         }

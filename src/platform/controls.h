@@ -121,7 +121,7 @@ public:
     void setPicture(const QPixmap& p);
     // The picture is made on first paint: a page that is never shown never
     // pays for its pictures.
-    void setPictureProvider(std::function<QPixmap()> provider);
+    void setPictureProvider(std::function<QPixmap(qreal scale)> provider);
     const QPixmap& picture() const;
     void setHandCursor(bool on);
 
@@ -133,7 +133,7 @@ protected:
 private:
     Look m_look;
     mutable QPixmap m_picture;
-    mutable std::function<QPixmap()> m_provider;
+    mutable std::function<QPixmap(qreal scale)> m_provider;
     bool m_hovered = false;
 };
 

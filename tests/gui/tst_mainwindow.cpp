@@ -88,6 +88,41 @@ private Q_SLOTS:
 
     void cleanup() { m_window.reset(); }
 
+    // Pictures the program draws are drawn at the screen's scale: across a
+    // letter's edge a sharp picture goes from the tile to white in about one
+    // device pixel, one drawn small and enlarged in about as many pixels as
+    // the scale. Run at 1x and at 2x (the scaled run sets QT_SCALE_FACTOR).
+    void tilePicturesAreDrawnAtTheScreensScale()
+    {
+        auto* icon = control<QWidget>(u"谷歌浏览器64"_s);
+        const QImage shot = icon->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal scale = icon->devicePixelRatioF();
+        QCOMPARE(shot.width(), qRound(icon->width() * scale));
+        // Along the rows through the middle: white-ish letter pixels, tile
+        // pixels, and the blend between them.
+        int letter = 0;
+        int blend = 0;
+        for (int y = shot.height() / 3; y < shot.height() * 2 / 3; ++y) {
+            for (int x = shot.width() / 5; x < shot.width() * 4 / 5; ++x) {
+                const QRgb c = shot.pixel(x, y);
+                const int low = std::min({qRed(c), qGreen(c), qBlue(c)});
+                if (low > 235)
+                    ++letter;
+                else if (low > 140)
+                    ++blend;
+            }
+        }
+        QVERIFY2(letter > 0, "no lettering found on the tile");
+        // Measured: drawn at the scale, 0.10 to 0.20 blend pixels per letter
+        // pixel at 1, 1.25, 1.5 and 2; drawn at 1 and enlarged, 0.43 at 1.5
+        // and 0.46 at 2.
+        QVERIFY2(blend < letter / 4,
+                 qPrintable(u"blurred lettering at scale %1: %2 blend pixels for %3 letter pixels"_s
+                                .arg(scale)
+                                .arg(blend)
+                                .arg(letter)));
+    }
+
     void startsCentredFramelessOnTheFirstCategory()
     {
         QCOMPARE(window().size(), QSize(950, 650));
