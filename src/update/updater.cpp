@@ -1,5 +1,7 @@
 #include "updater.h"
 
+#include "net/background.h"
+
 #include "net/fetchtext.h"
 #include "net/transportcipher.h"
 #include "platform/codepage.h"
@@ -46,6 +48,27 @@ Updater::~Updater()
 {
     Updater* self = this;
     g_updater.compare_exchange_strong(self, nullptr);
+    // A worker still fetching reads this updater: it is told to stop (its
+    // fetches end within a moment) and waited for.
+    m_state.closing = true;
+    std::unique_lock lock(m_workersLock);
+    m_workersDone.wait(lock, [this] { return m_workers == 0; });
+}
+
+void Updater::startWorker(std::function<void(const QString&)> notes)
+{
+    {
+        std::lock_guard lock(m_workersLock);
+        ++m_workers;
+    }
+    RunInBackground([this, notes = std::move(notes)] {
+        UpdateWorker(notes);
+        // Told while the lock is held: once it is let go, the destructor may
+        // go on, and this thread touches the updater no more.
+        std::lock_guard lock(m_workersLock);
+        --m_workers;
+        m_workersDone.notify_all();
+    });
 }
 
 QString Updater::executableName()

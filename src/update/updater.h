@@ -6,7 +6,9 @@
 #include <QObject>
 #include <QString>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 class ProgramExit;
 
@@ -31,6 +33,9 @@ public:
     // the task, fetches and decodes the notes and hands them to notes, on
     // the user-interface thread.
     void UpdateWorker(std::function<void(const QString&)> notes);
+    // Starts UpdateWorker on a thread of its own. The updater outlives it:
+    // its destructor stops the fetches and waits for the thread to end.
+    void startWorker(std::function<void(const QString&)> notes);
 
     // The facility's notification routine.
     static std::int32_t OnTransferEvent(std::int32_t kind, std::int32_t value1,
@@ -71,6 +76,10 @@ private:
     UpdateState& m_state;
     ProgramExit& m_exit;
     ScriptRunner& m_scripts;
+    // Workers running (startWorker), counted so the destructor can wait.
+    std::mutex m_workersLock;
+    std::condition_variable m_workersDone;
+    int m_workers = 0;
 };
 
 // Runs a script file hidden, without waiting, in the script's own folder.

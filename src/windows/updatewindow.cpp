@@ -127,12 +127,9 @@ UpdateWindow::UpdateWindow(const BuildSettings& settings, UpdateState& state, Up
     m_clock->start();
 
     const QPointer<QPlainTextEdit> notesBox = m_controls.get<QPlainTextEdit>(u"更新文本"_s);
-    Updater* worker = &updater;
-    RunInBackground([worker, notesBox] {
-        worker->UpdateWorker([notesBox](const QString& notes) {
-            if (notesBox) // the window may be gone: then the notes are dropped
-                notesBox->setPlainText(notes);
-        });
+    updater.startWorker([notesBox](const QString& notes) {
+        if (notesBox) // the window may be gone: then the notes are dropped
+            notesBox->setPlainText(notes);
     });
 }
 
