@@ -175,6 +175,7 @@ void PictureBox::setFillColour(QColor c)
 void PictureBox::setPicture(const QPixmap& p)
 {
     m_picture = p;
+    m_shown = QPixmap();
     update();
 }
 
@@ -183,10 +184,20 @@ void PictureBox::paintEvent(QPaintEvent*)
     QPainter p(this);
     if (m_fill.isValid())
         p.fillRect(rect(), m_fill);
-    if (!m_picture.isNull()) {
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawPixmap(rect(), m_picture);
+    if (m_picture.isNull())
+        return;
+    // A large picture is made small once, well (not by the painter's quick
+    // scaling), to the pixels the screen has at its scale: crisp at 1.25,
+    // 1.5 or 2 as at 1.
+    const qreal scale = devicePixelRatioF();
+    const QSize device = (QSizeF(size()) * scale).toSize();
+    if (m_shown.isNull() || m_shown.size() != device) {
+        m_shown = m_picture.size() == device
+            ? m_picture
+            : m_picture.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_shown.setDevicePixelRatio(scale);
     }
+    p.drawPixmap(rect(), m_shown);
 }
 
 SuperButton::SuperButton(QWidget* parent)

@@ -98,6 +98,7 @@ protected:
 private:
     QColor m_fill;
     QPixmap m_picture;
+    QPixmap m_shown; // m_picture made to the box's size in device pixels
 };
 
 // A flat button with an optional picture, a caption, a hint (tool tip) and

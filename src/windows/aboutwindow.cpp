@@ -59,7 +59,7 @@ AboutWindow::AboutWindow(const BuildSettings& settings, Shell& shell,
     setFixedSize(460, 280);
     buildControls(this, kLayout, m_controls, &browser);
     m_controls.get<PictureBox>(QStringLiteral("图片框_logo"))
-        ->setPicture(QPixmap(QStringLiteral(":/logo.png")));
+        ->setPicture(QPixmap(QStringLiteral(":/logo-large.png"))); // made small as the screen needs
 
     connect(m_controls.get<QAbstractButton>(QStringLiteral("关闭")), &QAbstractButton::clicked,
             this, &QWidget::close);

@@ -9,6 +9,7 @@
 #include "recordingshell.h"
 #include "testmain.h"
 #include "testsettings.h"
+#include "windows/aboutwindow.h"
 #include "windows/mainwindow.h"
 
 #include <QAbstractButton>
@@ -94,10 +95,29 @@ private Q_SLOTS:
     // the scale. Run at 1x and at 2x (the scaled run sets QT_SCALE_FACTOR).
     void tilePicturesAreDrawnAtTheScreensScale()
     {
-        auto* icon = control<QWidget>(u"谷歌浏览器64"_s);
-        const QImage shot = icon->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const qreal scale = icon->devicePixelRatioF();
-        QCOMPARE(shot.width(), qRound(icon->width() * scale));
+        verifyCrispLettering(control<QWidget>(u"谷歌浏览器64"_s));
+    }
+
+    void theAboutLogoIsDrawnAtTheScreensScale()
+    {
+        // The logo's letter is thin: below 2x its edges are most of it, and
+        // the measure cannot tell a crisp one from an enlarged one.
+        if (QGuiApplication::primaryScreen()->devicePixelRatio() < 2)
+            QSKIP("measured at 2x (the 2x run)");
+        AboutWindow about(m_settings, m_shell, m_browser);
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        verifyCrispLettering(about.findChild<QWidget*>(u"图片框_logo"_s));
+    }
+
+private:
+    // White lettering on a coloured picture, as the screen shows it.
+    void verifyCrispLettering(QWidget* picture)
+    {
+        QVERIFY(picture);
+        const QImage shot = picture->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal scale = picture->devicePixelRatioF();
+        QCOMPARE(shot.width(), qRound(picture->width() * scale));
         // Along the rows through the middle: white-ish letter pixels, tile
         // pixels, and the blend between them.
         int letter = 0;
@@ -115,7 +135,8 @@ private Q_SLOTS:
         QVERIFY2(letter > 0, "no lettering found on the tile");
         // Measured: drawn at the scale, 0.10 to 0.20 blend pixels per letter
         // pixel at 1, 1.25, 1.5 and 2; drawn at 1 and enlarged, 0.43 at 1.5
-        // and 0.46 at 2.
+        // and 0.46 at 2. The about logo at 2x: 0.18 from the large picture,
+        // 0.28 from the 125-pixel one enlarged.
         QVERIFY2(blend < letter / 4,
                  qPrintable(u"blurred lettering at scale %1: %2 blend pixels for %3 letter pixels"_s
                                 .arg(scale)
@@ -123,6 +144,7 @@ private Q_SLOTS:
                                 .arg(letter)));
     }
 
+private Q_SLOTS:
     void startsCentredFramelessOnTheFirstCategory()
     {
         QCOMPARE(window().size(), QSize(950, 650));
