@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -166,12 +167,11 @@ void DownloadDialog::finish(Outcome outcome, const QString& message)
     m_outcome = outcome;
     m_status->setText(message);
     m_bar->setRange(0, 100);
-    m_bar->setValue(outcome == Outcome::Completed ? 100 : m_bar->value());
-    if (outcome == Outcome::Failed) {
-        QPalette pal = m_status->palette();
-        pal.setColor(QPalette::WindowText, QColor(200, 30, 30));
-        m_status->setPalette(pal);
-    }
+    // Only a finished file shows a full bar; a failed or cancelled one does
+    // not stand beside its message looking done.
+    m_bar->setValue(outcome == Outcome::Completed ? 100 : 0);
+    if (outcome == Outcome::Failed)
+        showError();
     m_cancel->hide();
     m_close->show();
     m_openFolder->setVisible(outcome == Outcome::Completed);
@@ -189,9 +189,20 @@ void DownloadDialog::onCancelClicked()
         m_request->cancel(); // its change finishes the dialogue
 }
 
+void DownloadDialog::showError()
+{
+    QPalette pal = m_status->palette();
+    pal.setColor(QPalette::WindowText, QColor(200, 30, 30));
+    m_status->setPalette(pal);
+}
+
 void DownloadDialog::onOpenFolderClicked()
 {
-    m_shell.openFolder(QFileInfo(m_target).absolutePath());
+    const QString folder = QFileInfo(m_target).absolutePath();
+    if (!m_shell.openFolder(folder)) {
+        m_status->setText(u"无法打开文件夹：%1"_s.arg(QDir::toNativeSeparators(folder)));
+        showError();
+    }
 }
 
 Downloads::Downloads(SaveFileDialog& dialogs, Shell& shell, QObject* parent)
@@ -294,7 +305,22 @@ void Downloads::onOffered(DownloadRequest* offer)
         dialog = new DownloadDialog(request, target.absoluteFilePath(), m_shell);
     }
     m_running.removeAll(nullptr);
+    // Each new dialogue stands a step below and right of the last one still
+    // open, inside the screen, so that none hides another.
+    QPointer<DownloadDialog> last;
+    for (const QPointer<DownloadDialog>& d : std::as_const(m_running))
+        if (d && d->isVisible())
+            last = d;
     m_running.append(dialog);
+    if (last) {
+        dialog->adjustSize();
+        const QRect area = last->screen()->availableGeometry();
+        QPoint place = last->pos() + QPoint(32, 32);
+        if (place.x() + dialog->frameGeometry().width() > area.right()
+            || place.y() + dialog->frameGeometry().height() > area.bottom())
+            place = area.topLeft() + QPoint(32, 32);
+        dialog->move(place);
+    }
     dialog->show();
     Q_EMIT dialogOpened(dialog);
 }

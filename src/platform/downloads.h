@@ -76,6 +76,7 @@ private:
     void refresh();
     void finish(Outcome outcome, const QString& message);
     void onCancelClicked();
+    void showError();
     void onOpenFolderClicked();
 
     QPointer<DownloadRequest> m_request;

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -892,6 +893,48 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs.size(), 1);
         QCOMPARE(int(m_broken.requests().size()), 1 + DownloadRequest::MAX_RESUMES);
         QVERIFY(folderEntries().isEmpty());
+        // The bar says nothing of a success: none of it is filled in the
+        // colour of progress.
+        auto* bar = dialog->findChild<QProgressBar*>(u"progress"_s);
+        QVERIFY(bar);
+        const QImage shot = bar->grab().toImage();
+        // The style shades its fill: pixels near the progress colour's hue.
+        const QColor progress = bar->palette().color(QPalette::Highlight);
+        int filled = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c(shot.pixel(x, y));
+                if (c.hsvSaturation() > 80
+                    && qAbs(c.hsvHue() - progress.hsvHue()) < 20)
+                    ++filled;
+            }
+        QVERIFY2(filled == 0, qPrintable(u"%1 pixels of progress on a failed bar"_s.arg(filled)));
+    }
+
+    // Several dialogues do not hide each other; a folder that nothing can
+    // open is said so in the dialogue.
+    void dialoguesStandApartAndSayWhenTheFolderCannotOpen()
+    {
+        openWindow(pointedAt(m_files.baseAddress()));
+        showPage(2);
+        takeTheSuggestion();
+        DownloadDialog* first = pressForDialog(u"Office2010"_s);
+        QVERIFY(first);
+        DownloadDialog* second = pressForDialog(u"Office2013"_s);
+        QVERIFY(second);
+        QTRY_VERIFY(first->isVisible() && second->isVisible());
+        const QPoint apart = second->pos() - first->pos();
+        QVERIFY2(qAbs(apart.x()) >= 20 && qAbs(apart.y()) >= 20,
+                 qPrintable(u"the second dialogue stands %1,%2 from the first"_s.arg(apart.x())
+                                .arg(apart.y())));
+        QVERIFY(second->screen()->availableGeometry().contains(second->frameGeometry().topLeft()));
+
+        QTRY_COMPARE_WITH_TIMEOUT(second->outcome(), DownloadDialog::Outcome::Completed, 60000);
+        m_shell.folderOpens = false;
+        auto* openFolder = second->findChild<QPushButton*>(u"openFolder"_s);
+        QTest::mouseClick(openFolder, Qt::LeftButton);
+        QVERIFY2(second->statusText().contains(u"无法打开文件夹"_s), qPrintable(second->statusText()));
+        m_shell.folderOpens = true;
     }
 
     void folderThatCannotBeWrittenSaysSo()

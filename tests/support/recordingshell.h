@@ -16,8 +16,10 @@ public:
     bool openFolder(const QString& path) override
     {
         folders.append(path);
-        return true;
+        return folderOpens;
     }
+    // false: as on a desktop where nothing opens folders.
+    bool folderOpens = true;
     QStringList opened;
     QStringList folders;
 };
