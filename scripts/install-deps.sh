@@ -15,6 +15,8 @@ packages=(
     fonts-wqy-microhei xvfb xauth dbus-daemon
     # drive and watch the real program from outside in the end-to-end tests
     xdotool procps
+    # ss: which process holds a port a test needs
+    iproute2
     # a real web server for the update's end-to-end test, and curl to ask it
     nginx-light curl
     # a real window manager on that display, and xprop to read what it says

@@ -46,9 +46,20 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "update_end_to_end: $*" >&2; exit 1; }
 
+# The port is waited for, a bounded time, when an earlier test's server is
+# still going away; a port that stays taken is named with its holder.
+wait_for_free_port() {
+    for _ in $(seq 100); do
+        [ -z "$(ss -Hltn "sport = :$1")" ] && return 0
+        sleep 0.1
+    done
+    fail "port $1 is still taken: $(ss -Hltnp "sport = :$1")"
+}
+
 cp "$bin/kivo-launcher" "$bin/kivo_browser_engine.so" "$work/"
 if [ "$server" = nginx ]; then
     port="$3"
+    wait_for_free_port "$port"
     ranges="$4"
     web="$work/nginx"
     mkdir -p "$web/tmp" "$web/www/kivo/download" "$web/www/wps"
