@@ -1,5 +1,9 @@
 #include "programexit.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -39,5 +43,11 @@ void ProgramExit::endProgram()
 void ProgramExit::terminateProcess(int code)
 {
     std::fflush(nullptr);
+#if defined(_WIN32)
+    // At once, as on POSIX: _Exit on Windows still runs every library's
+    // detach, and the web control's may hold the ended program (and its
+    // file, which the update's script waits to delete) for many seconds.
+    TerminateProcess(GetCurrentProcess(), UINT(code));
+#endif
     std::_Exit(code);
 }
