@@ -377,7 +377,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&titled));
         const QByteArray title = ReadWindowTitle(&titled);
         QCOMPARE(title, QByteArray::fromStdString(*Utf8ToGbk("Kivo 测试窗口")));
-        QCOMPARE(FindProcessWindow(pid, title.left(4), {}, 2000), &titled);
+        // A part of the title that no other window of ours holds (the main
+        // window's title holds "Kivo" too).
+        QCOMPARE(FindProcessWindow(pid, title.right(4), {}, 2000), &titled);
         QCOMPARE(FindProcessWindow(pid, {}, QByteArray("MainWindow"), 2000), &main());
         QCOMPARE(FindProcessWindow(pid, QByteArray("no such title"), {}, 2000), nullptr);
         QCOMPARE(FindProcessWindow(pid + 1, {}, {}, 2000), nullptr);
