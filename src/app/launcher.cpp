@@ -106,11 +106,7 @@ void Launcher::bringToFront()
                 && qobject_cast<FramelessWindow*>(w))
                 target = w;
     }
-    if (target->isMinimized())
-        target->setWindowState(target->windowState() & ~Qt::WindowMinimized);
-    target->show();
-    target->raise();
-    target->activateWindow();
+    bringBack(target);
 }
 
 void Launcher::showAuxiliary(FramelessWindow* window)

@@ -22,6 +22,15 @@ QPoint centredPlace(const QRect& area, const QSize& size)
             std::max(area.y(), area.y() + (area.height() - size.height()) / 2)};
 }
 
+void bringBack(QWidget* window)
+{
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 void FramelessWindow::centreOnScreen()
 {
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
@@ -142,14 +151,8 @@ void FramelessWindow::changeEvent(QEvent* e)
             // window that disabled it takes the activation over, as the
             // owner of a modal window hands it on.
             if (QWidget* heir = activationHeir()) {
-                QTimer::singleShot(0, heir, [heir] {
-                    // A minimised heir (the video window) comes back first.
-                    if (heir->isMinimized())
-                        heir->setWindowState(heir->windowState() & ~Qt::WindowMinimized);
-                    heir->show();
-                    heir->raise();
-                    heir->activateWindow();
-                });
+                // A minimised heir (the video window) comes back too.
+                QTimer::singleShot(0, heir, [heir] { bringBack(heir); });
             }
         }
         if (isActiveWindow()) {

@@ -9,6 +9,10 @@
 // size and scale; a window larger than the area keeps its top left there.
 QPoint centredPlace(const QRect& area, const QSize& size);
 
+// Brings a top-level window back to the user: out of the minimised state,
+// shown, raised and active.
+void bringBack(QWidget* window);
+
 // A borderless top-level window that moves when dragged on any point that is
 // not an enabled control, and reports the window events our handlers bind to.
 class FramelessWindow : public QWidget

@@ -185,13 +185,7 @@ void VideoParseWindow::open()
     // A click on the blocked owner brings this window back, also from the
     // taskbar's minimised state.
     if (m_owner && m_owner->windowHandle())
-        watchBlockedActivation(m_owner->windowHandle(), this, [this] {
-            if (isMinimized())
-                setWindowState(windowState() & ~Qt::WindowMinimized);
-            show();
-            raise();
-            activateWindow();
-        });
+        watchBlockedActivation(m_owner->windowHandle(), this, [this] { bringBack(this); });
 }
 
 void VideoParseWindow::restoreOtherWindows()
