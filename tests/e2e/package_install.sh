@@ -27,6 +27,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+. "$(dirname "$0")/common.sh"
 fail() {
     echo "package_install: $*" >&2
     for log in "$work"/program*.log; do [ -e "$log" ] && { echo "--- $log"; tail -20 "$log"; }; done
@@ -60,7 +61,7 @@ fi
 # The services the installed program talks to (its build's defaults).
 "$build/bin/kivo-demo-services" >"$work/services.log" 2>&1 &
 services=$!
-for _ in $(seq 50); do grep -q listening "$work/services.log" && break; sleep 0.1; done
+wait_for_services "$work/services.log" "$services"
 
 # A normal user, with their own runtime folder and a key to the display.
 id "$user" >/dev/null 2>&1 && userdel -r "$user" >/dev/null 2>&1

@@ -12,11 +12,7 @@ how="$2"
 root="$(mktemp -d)"
 services=""
 program=""
-descendants() {
-    ps -e -o pid=,ppid= | awk -v top="$1" '
-        { parent[$1] = $2 }
-        END { for (p in parent) for (q = parent[p]; q > 1; q = parent[q]) if (q == top) { print p; break } }'
-}
+. "$(dirname "$0")/common.sh"
 cleanup() {
     [ -n "$program" ] && kill -9 "$program" $(descendants "$program") 2>/dev/null || true
     if [ -n "$services" ]; then
@@ -32,11 +28,7 @@ cp "$bin/kivo-launcher" "$bin/kivo_browser_engine.so" "$root/"
 printf '[Music configuration]\nconfiguration=1\n' >"$root/Music configuration.ini"
 "$bin/kivo-demo-services" >"$root/services.log" 2>&1 &
 services=$!
-for _ in $(seq 50); do
-    grep -q listening "$root/services.log" && break
-    sleep 0.1
-done
-grep -q listening "$root/services.log" || fail "the demo services did not start"
+wait_for_services "$root/services.log" "$services"
 
 "$root/kivo-launcher" >/dev/null 2>&1 &
 program=$!

@@ -20,6 +20,7 @@ elsewhere="$root/documents" # where the user started it from
 mkdir -p "$work" "$elsewhere"
 printf 'a file of the user that has the program'"'"'s name' >"$elsewhere/kivo-launcher"
 services=""
+. "$(dirname "$0")/common.sh"
 # Our programs are the ones started from our folders.
 ours() {
     for p in $(pgrep -f kivo-launcher || true); do
@@ -27,12 +28,6 @@ ours() {
         "$work" | "$elsewhere") echo "$p" ;;
         esac
     done
-}
-# Every process below pid $1 (the engine's helpers, for one).
-descendants() {
-    ps -e -o pid=,ppid= | awk -v top="$1" '
-        { parent[$1] = $2 }
-        END { for (p in parent) for (q = parent[p]; q > 1; q = parent[q]) if (q == top) { print p; break } }'
 }
 cleanup() {
     for p in $(ours); do kill "$p" 2>/dev/null || true; done
@@ -45,16 +40,6 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "update_end_to_end: $*" >&2; exit 1; }
-
-# The port is waited for, a bounded time, when an earlier test's server is
-# still going away; a port that stays taken is named with its holder.
-wait_for_free_port() {
-    for _ in $(seq 100); do
-        [ -z "$(ss -Hltn "sport = :$1")" ] && return 0
-        sleep 0.1
-    done
-    fail "port $1 is still taken: $(ss -Hltnp "sport = :$1")"
-}
 
 cp "$bin/kivo-launcher" "$bin/kivo_browser_engine.so" "$work/"
 if [ "$server" = nginx ]; then
@@ -90,11 +75,7 @@ if [ "$server" = nginx ]; then
 else
     "$bin/kivo-demo-services" >"$work/services.log" 2>&1 &
     services=$!
-    for _ in $(seq 50); do
-        grep -q listening "$work/services.log" && break
-        sleep 0.1
-    done
-    grep -q listening "$work/services.log" || fail "the demo services did not start: $(cat "$work/services.log")"
+    wait_for_services "$work/services.log" "$services"
 fi
 
 # Music on: the browser engine runs when the update ends the program.

@@ -28,6 +28,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+. "$(dirname "$0")/../e2e/common.sh"
 fail() {
     echo "installer: $*" >&2
     for log in "$work"/*.log; do echo "--- $log"; tail -20 "$log"; done >&2
@@ -60,8 +61,7 @@ cp -a "$WINEPREFIX" "$work/services-prefix"
 WINEPREFIX="$work/services-prefix" "$wine" "$build/bin/kivo-demo-services.exe" --port "$port" \
     --log-requests >"$work/services.log" 2>&1 &
 services=$!
-for _ in $(seq 100); do grep -q listening "$work/services.log" && break; sleep 0.2; done
-grep -q listening "$work/services.log" || fail "the demo services did not start"
+wait_for_services "$work/services.log" "$services"
 
 as_user "$wine" "$work/kivo-launcher-setup.exe" /S >"$work/install.log" 2>&1 \
     || fail "the installer failed"

@@ -32,6 +32,7 @@ cleanup() {
     rm -rf "$root"
 }
 trap cleanup EXIT
+. "$(dirname "$0")/../e2e/common.sh"
 fail() {
     echo "update_end_to_end: $*" >&2
     for log in "$root"/*.log; do echo "--- $log"; tail -20 "$log"; done >&2
@@ -48,8 +49,7 @@ cp -a "$WINEPREFIX" "$root/services-prefix"
 WINEPREFIX="$root/services-prefix" "$wine" "$build/bin/kivo-demo-services.exe" --port "$port" \
     --log-requests >"$root/services.log" 2>&1 &
 services=$!
-for _ in $(seq 100); do grep -q listening "$root/services.log" && break; sleep 0.2; done
-grep -q listening "$root/services.log" || fail "the demo services did not start"
+wait_for_services "$root/services.log" "$services"
 
 export WINEPREFIX="$root/prefix"
 cd "$elsewhere"

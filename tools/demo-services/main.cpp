@@ -13,9 +13,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <memory>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -38,8 +38,12 @@ int usage()
 
 std::string readFile(const std::string& path)
 {
+    // Whole blocks: the program it serves is large, and a character at a
+    // time took seconds in a sanitised build.
     std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ostringstream data;
+    data << in.rdbuf();
+    return std::move(data).str();
 }
 
 // The update service offers this build's own program as the "new build",

@@ -30,7 +30,6 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -84,9 +83,12 @@ std::optional<std::string> readRegularFile(const std::string& path, const char* 
         std::cerr << "kivo-update-tool: " << path << " is not a file\n";
         return std::nullopt;
     }
+    // Read in one go: a program is large, and a character at a time took
+    // seconds in a sanitised build.
     std::ifstream in(path, std::ios::binary);
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
+    std::string data(static_cast<std::size_t>(st.st_size), '\0');
+    in.read(data.data(), static_cast<std::streamsize>(data.size()));
+    if (!in || in.peek() != std::char_traits<char>::eof()) {
         std::cerr << "kivo-update-tool: cannot read " << what << " " << path << "\n";
         return std::nullopt;
     }

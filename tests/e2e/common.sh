@@ -1,0 +1,32 @@
+# Helpers the end-to-end scripts share; sourced. The sourcing script
+# defines fail MESSAGE, which reports and exits.
+
+# Every process below pid $1 (the engine's helpers, for one).
+descendants() {
+    ps -e -o pid=,ppid= | awk -v top="$1" '
+        { parent[$1] = $2 }
+        END { for (p in parent) for (q = parent[p]; q > 1; q = parent[q]) if (q == top) { print p; break } }'
+}
+
+# The port is waited for, a bounded time, when an earlier test's server is
+# still going away; a port that stays taken is named with its holder.
+wait_for_free_port() {
+    for _ in $(seq 100); do
+        [ -z "$(ss -Hltn "sport = :$1")" ] && return 0
+        sleep 0.1
+    done
+    fail "port $1 is still taken: $(ss -Hltnp "sport = :$1")"
+}
+
+# Waits for the demo services (pid $2, writing to log $1) to say they
+# listen. They read and sign the whole program first, which for a
+# sanitised build on a busy machine takes several seconds: the wait is
+# long, but ends at once when they gave up.
+wait_for_services() {
+    for _ in $(seq 600); do
+        grep -q listening "$1" && return 0
+        kill -0 "$2" 2>/dev/null || fail "the demo services ended: $(cat "$1")"
+        sleep 0.1
+    done
+    fail "the demo services did not start within 60 s: $(cat "$1")"
+}
