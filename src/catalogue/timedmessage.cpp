@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -146,6 +148,18 @@ std::int32_t ShowTimedMessage(const QString& text, std::optional<std::int32_t> t
     QMessageBox box(iconOf(style), title.value_or(QString::fromUtf8(DEFAULT_TIMED_TITLE)),
                     QString(text).replace(u"\r\n"_s, u"\n"_s), QMessageBox::NoButton, parent);
     box.setObjectName(u"TimedMessageBox"_s);
+    // A short text makes a narrow box, and the frame then cuts its title
+    // ("温…醒"): the box leaves room for the title in a title bar's bold
+    // font beside the frame's icon and buttons, each about as wide as a
+    // title bar is tall.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+        titleFont.setBold(true);
+        const QFontMetrics metrics(titleFont);
+        const int room = metrics.horizontalAdvance(box.windowTitle()) + 5 * (metrics.height() + 10);
+        grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     const auto buttons = buttonsOf(style);
     for (const auto& [standard, result] : buttons)
         box.addButton(standard);

@@ -1,10 +1,46 @@
 #include "controls.h"
 
+#include "keyboard.h"
+
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextOption>
+
+namespace {
+// A one-pixel frame on the outermost device pixels of the widget's own
+// area. At 1.25 or 1.5 a logical pixel is not a whole device pixel, and a
+// frame drawn at the last logical pixel could land where a control laid on
+// the frame's edge paints over it; the outermost device pixels are the
+// frame's alone. As thick as one logical pixel rounds down to.
+void drawOutline(QPainter& p, const QWidget* w, QColor colour)
+{
+    p.save();
+    p.resetTransform();
+    const QTransform toDevice = p.deviceTransform();
+    const QRectF area = toDevice.mapRect(QRectF(w->rect()));
+    p.setWorldTransform(toDevice.inverted());
+    const QRect px(QPoint(qRound(area.left()), qRound(area.top())),
+                   QPoint(qRound(area.right()) - 1, qRound(area.bottom()) - 1));
+    const int t = qMax(1, int(w->devicePixelRatioF()));
+    p.fillRect(QRect(px.left(), px.top(), px.width(), t), colour);
+    p.fillRect(QRect(px.left(), px.bottom() - t + 1, px.width(), t), colour);
+    p.fillRect(QRect(px.left(), px.top(), t, px.height()), colour);
+    p.fillRect(QRect(px.right() - t + 1, px.top(), t, px.height()), colour);
+    p.restore();
+}
+
+// Enter or Space, held or not, as the press of a control that is not a
+// button (a link, a "×" label).
+bool isActivationKey(const QKeyEvent* e)
+{
+    const int k = e->key();
+    return !e->isAutoRepeat() && (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space)
+        && !(e->modifiers() & ~Qt::KeypadModifier);
+}
+} // namespace
 
 ShapeBox::ShapeBox(QWidget* parent)
     : QWidget(parent)
@@ -28,10 +64,8 @@ void ShapeBox::paintEvent(QPaintEvent*)
     QPainter p(this);
     if (m_fill.isValid())
         p.fillRect(rect(), m_fill);
-    if (m_outline.isValid()) {
-        p.setPen(m_outline);
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
+    if (m_outline.isValid())
+        drawOutline(p, this, m_outline);
 }
 
 Label::Label(QWidget* parent)
@@ -78,8 +112,11 @@ void Label::setReactsToPress(bool on)
 void Label::updateMouseTransparency()
 {
     // A disabled label never reacts; one without a press handler has nothing
-    // to do with the mouse either. Both let the press reach the window.
-    setAttribute(Qt::WA_TransparentForMouseEvents, !isEnabled() || !m_reactsToPress);
+    // to do with the mouse either. Both let the press reach the window. One
+    // that reacts is a control for the keyboard too.
+    const bool reacts = isEnabled() && m_reactsToPress;
+    setAttribute(Qt::WA_TransparentForMouseEvents, !reacts);
+    setFocusPolicy(reacts ? Qt::TabFocus : Qt::NoFocus);
 }
 
 void Label::changeEvent(QEvent* e)
@@ -87,6 +124,17 @@ void Label::changeEvent(QEvent* e)
     if (e->type() == QEvent::EnabledChange)
         updateMouseTransparency();
     QWidget::changeEvent(e);
+}
+
+void Label::keyPressEvent(QKeyEvent* e)
+{
+    if (m_reactsToPress && isActivationKey(e)) {
+        Q_EMIT leftPressed();
+        return;
+    }
+    if (moveFocusByArrow(this, e))
+        return;
+    QWidget::keyPressEvent(e);
 }
 
 void Label::mousePressEvent(QMouseEvent* e)
@@ -104,10 +152,8 @@ void Label::paintEvent(QPaintEvent*)
     QPainter p(this);
     if (m_background.isValid())
         p.fillRect(rect(), m_background);
-    if (m_outline.isValid()) {
-        p.setPen(m_outline);
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
+    if (m_outline.isValid())
+        drawOutline(p, this, m_outline);
     if (!m_text.isEmpty()) {
         // The fitting is measured once a paint, for font and text alike.
         const QFont f = shownFont();
@@ -115,6 +161,8 @@ void Label::paintEvent(QPaintEvent*)
         p.setPen(m_textColour);
         p.drawText(rect(), int(m_alignment), shownText(f));
     }
+    if (showsFocusMark(this))
+        drawFocusMark(p, rect(), m_textColour);
 }
 
 void Label::resizeEvent(QResizeEvent* e)
@@ -203,7 +251,8 @@ void PictureBox::paintEvent(QPaintEvent*)
 SuperButton::SuperButton(QWidget* parent)
     : QAbstractButton(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab, never taken by a click: a mouse user sees no mark.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void SuperButton::setLook(const Look& look)
@@ -242,6 +291,19 @@ void SuperButton::setHandCursor(bool on)
         setCursor(Qt::PointingHandCursor);
     else
         unsetCursor();
+}
+
+void SuperButton::keyPressEvent(QKeyEvent* e)
+{
+    // Enter presses as Space does; arrows go to the neighbour that way.
+    if (!e->isAutoRepeat() && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        && !(e->modifiers() & ~Qt::KeypadModifier)) {
+        animateClick();
+        return;
+    }
+    if (moveFocusByArrow(this, e))
+        return;
+    QAbstractButton::keyPressEvent(e);
 }
 
 void SuperButton::enterEvent(QEnterEvent* e)
@@ -302,12 +364,15 @@ void SuperButton::paintEvent(QPaintEvent*)
         option.setWrapMode(QTextOption::NoWrap);
         p.drawText(QRectF(textArea), caption, option);
     }
+    if (showsFocusMark(this))
+        drawFocusMark(p, rect(), m_look.text);
 }
 
 HyperlinkBox::HyperlinkBox(QWidget* parent)
     : QWidget(parent)
 {
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void HyperlinkBox::setText(const QString& t)
@@ -342,6 +407,17 @@ void HyperlinkBox::mousePressEvent(QMouseEvent* e)
     Q_EMIT leftPressed();
 }
 
+void HyperlinkBox::keyPressEvent(QKeyEvent* e)
+{
+    if (isActivationKey(e)) {
+        Q_EMIT leftPressed();
+        return;
+    }
+    if (moveFocusByArrow(this, e))
+        return;
+    QWidget::keyPressEvent(e);
+}
+
 void HyperlinkBox::mouseReleaseEvent(QMouseEvent* e)
 {
     m_pressed = false;
@@ -369,6 +445,8 @@ void HyperlinkBox::paintEvent(QPaintEvent*)
     p.setFont(font());
     p.setPen(m_pressed ? m_pressedColour : m_hovered ? m_hoverColour : m_normal);
     p.drawText(rect(), Qt::AlignCenter, m_text);
+    if (showsFocusMark(this))
+        drawFocusMark(p, rect(), m_normal);
 }
 
 PageContainer::PageContainer(QWidget* parent)

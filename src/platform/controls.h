@@ -48,6 +48,7 @@ public:
     void setBackgroundColour(QColor c); // invalid colour: transparent
     QColor backgroundColour() const { return m_background; }
     void setOutlineColour(QColor c); // invalid colour: no outline
+    QColor outlineColour() const { return m_outline; }
     void setAlignment(Qt::Alignment a);
     // A label that handles a press (such as a "×" that closes its window)
     // is an enabled control: it takes the press instead of starting a drag.
@@ -67,6 +68,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void updateMouseTransparency();
@@ -128,6 +130,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent* e) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
 
@@ -160,6 +163,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
 

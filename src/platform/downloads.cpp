@@ -145,7 +145,7 @@ void DownloadDialog::refresh()
     case DownloadRequest::State::Connecting:
     case DownloadRequest::State::Offered:
     case DownloadRequest::State::InProgress:
-        m_status->setText(m_request->isResuming() ? u"网络中断，正在继续下载…"_s : u"正在下载…"_s);
+        setStatus(m_request->isResuming() ? u"网络中断，正在继续下载…"_s : u"正在下载…"_s);
         break;
     case DownloadRequest::State::Completed:
         finish(Outcome::Completed, m_request->isVerified()
@@ -165,7 +165,7 @@ void DownloadDialog::refresh()
 void DownloadDialog::finish(Outcome outcome, const QString& message)
 {
     m_outcome = outcome;
-    m_status->setText(message);
+    setStatus(message);
     m_bar->setRange(0, 100);
     // Only a finished file shows a full bar; a failed or cancelled one does
     // not stand beside its message looking done.
@@ -189,6 +189,22 @@ void DownloadDialog::onCancelClicked()
         m_request->cancel(); // its change finishes the dialogue
 }
 
+void DownloadDialog::setStatus(const QString& text)
+{
+    if (text == m_status->text())
+        return;
+    m_status->setText(text);
+    // A shown window does not grow by itself for a wrapped label's height:
+    // a saved path of two lines was cut at the top and bottom. (Before it is
+    // shown, its first size is made for its content anyway.)
+    if (QLayout* l = layout(); isVisible() && l && l->hasHeightForWidth()) {
+        l->activate();
+        const int needed = l->totalHeightForWidth(width());
+        if (height() < needed)
+            resize(width(), needed);
+    }
+}
+
 void DownloadDialog::showError()
 {
     QPalette pal = m_status->palette();
@@ -200,7 +216,7 @@ void DownloadDialog::onOpenFolderClicked()
 {
     const QString folder = QFileInfo(m_target).absolutePath();
     if (!m_shell.openFolder(folder)) {
-        m_status->setText(u"无法打开文件夹：%1"_s.arg(QDir::toNativeSeparators(folder)));
+        setStatus(u"无法打开文件夹：%1"_s.arg(QDir::toNativeSeparators(folder)));
         showError();
     }
 }

@@ -78,6 +78,8 @@ private:
     void onCancelClicked();
     void showError();
     void onOpenFolderClicked();
+    // The status line, the dialogue growing when it takes more lines.
+    void setStatus(const QString& text);
 
     QPointer<DownloadRequest> m_request;
     QString m_target;

@@ -1,9 +1,11 @@
 #include "framelesswindow.h"
 
 #include "controls.h"
+#include "keyboard.h"
 #include "nativewindow.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
@@ -79,6 +81,14 @@ void FramelessWindow::mouseMoveEvent(QMouseEvent* e)
     move(m_windowAtPress + travelled);
 }
 
+void FramelessWindow::keyPressEvent(QKeyEvent* e)
+{
+    // Enter on a push button (which reacts to Enter only in a dialogue).
+    if (pressFocusedButton(this, e))
+        return;
+    QWidget::keyPressEvent(e);
+}
+
 void FramelessWindow::mouseReleaseEvent(QMouseEvent* e)
 {
     if (m_drag != Drag::None && e->button() == Qt::LeftButton) {
@@ -129,6 +139,16 @@ void FramelessWindow::showEvent(QShowEvent* e)
                 setWindowTitle(title->text());
         if (windowTitle().isEmpty())
             clearManagerTitle(windowHandle());
+        // Tab goes through the controls as the window reads. The window
+        // itself holds the focus until then, so that the first Tab reaches
+        // the first control and no control is marked before the keyboard
+        // is used.
+        orderTabsByPlace(this);
+        if (!focusWidget()) {
+            if (focusPolicy() == Qt::NoFocus)
+                setFocusPolicy(Qt::ClickFocus);
+            setFocus(Qt::OtherFocusReason);
+        }
         m_minimised = isMinimized();
         Q_EMIT sizeChanged();
     }

@@ -54,6 +54,8 @@ FeedbackWindow::FeedbackWindow(QWidget* parent)
     buildControls(this, kLayout, m_controls);
     m_edit = m_controls.get<QPlainTextEdit>(QStringLiteral("编辑框1"));
     m_edit->installEventFilter(this);
+    // Tab leaves the box for the next control, as in a form.
+    m_edit->setTabChangesFocus(true);
     // The window, not the box, holds the keyboard focus when it opens, so that
     // the hint stands in the box until the user clicks or tabs into it.
     setFocusPolicy(Qt::ClickFocus);

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 
 #include "windows/windowlook.h"
 
@@ -15,6 +16,7 @@
 #include <QAbstractButton>
 #include <QPushButton>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -315,6 +317,44 @@ void MainWindow::closeEvent(QCloseEvent* e)
     e->ignore();
     if (isEnabled())
         onCloseClicked();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* e)
+{
+    // Ctrl+Tab and Ctrl+Shift+Tab go through the categories, as the tabs
+    // of a tabbed window do; a press of the link, so the same steps run.
+    const bool tab = e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab;
+    if (!tab || !(e->modifiers() & Qt::ControlModifier)) {
+        FramelessWindow::keyPressEvent(e);
+        return;
+    }
+    const int count = int(m_categories.links.size());
+    const bool back = e->key() == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier);
+    const int next = (m_categories.pages->currentIndex() + (back ? count - 1 : 1)) % count;
+    QWidget* focused = focusWidget();
+    const bool inPage = focused && m_categories.pages->isAncestorOf(focused);
+    const bool onLink = std::find(m_categories.links.begin(), m_categories.links.end(), focused)
+        != m_categories.links.end();
+    SelectCategory(m_categories, m_categories.links[next]);
+    // The keyboard follows: from a page to the new page's first icon, from
+    // a link to the new link.
+    QWidget* target = nullptr;
+    if (onLink) {
+        target = m_categories.links[next];
+    } else if (inPage) {
+        QWidget* page = m_categories.pages->page(next);
+        for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+            if (page->isAncestorOf(w) && w->isVisible() && w->isEnabled()
+                && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+                target = w;
+                break;
+            }
+        }
+    }
+    if (target) {
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        target->setFocus(Qt::TabFocusReason);
+    }
 }
 
 void MainWindow::onTaglineClicked()

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QKeyEvent>
 
 namespace {
 
@@ -60,6 +61,16 @@ MenuWindow::MenuWindow(QWidget* parent)
 void MenuWindow::onDeactivated()
 {
     setVisible(false);
+}
+
+void MenuWindow::keyPressEvent(QKeyEvent* e)
+{
+    // Esc puts the menu away as a click elsewhere does; it is never closed.
+    if (e->key() == Qt::Key_Escape) {
+        setVisible(false);
+        return;
+    }
+    FramelessWindow::keyPressEvent(e);
 }
 
 void MenuWindow::closeEvent(QCloseEvent* e)

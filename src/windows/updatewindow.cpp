@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -168,6 +169,17 @@ void UpdateWindow::closeByOwnButton()
 {
     m_ownClose = true;
     close();
+}
+
+void UpdateWindow::keyPressEvent(QKeyEvent* e)
+{
+    // Esc is the window's own 关闭, not the system's close request (which
+    // ends the program): the transfer goes on.
+    if (e->key() == Qt::Key_Escape) {
+        closeByOwnButton();
+        return;
+    }
+    FramelessWindow::keyPressEvent(e);
 }
 
 void UpdateWindow::closeEvent(QCloseEvent* e)

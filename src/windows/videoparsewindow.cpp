@@ -5,6 +5,7 @@
 
 #include "platform/controls.h"
 #include "platform/framelesswindow.h"
+#include "platform/keyboard.h"
 #include "platform/shell.h"
 
 #include <QUrl>
@@ -131,6 +132,8 @@ VideoParseWindow::VideoParseWindow(const BuildSettings& settings, Shell& shell, 
     auto* enter = m_controls.get<SuperButton>(u"query"_s);
     enter->setPicture(badge);
     connect(enter, &QAbstractButton::clicked, this, &VideoParseWindow::OpenParsePage);
+    // Enter in the address box presses 进入.
+    connect(edit, &QLineEdit::returnPressed, enter, [enter] { enter->animateClick(); });
 
     for (std::size_t i = 0; i < std::size(SiteButtons); ++i) {
         const SiteButton& s = SiteButtons[i];
@@ -156,6 +159,11 @@ VideoParseWindow::VideoParseWindow(const BuildSettings& settings, Shell& shell, 
     close->setPicture(glyphPicture(true));
     // No UI kit, so no kit runtime file to delete: the button only closes.
     connect(close, &QAbstractButton::clicked, this, &QWidget::close);
+
+    // The keyboard reads the window as the eye does; it starts in the
+    // address box, ready for a pasted link.
+    orderTabsByPlace(this);
+    edit->setFocus(Qt::OtherFocusReason);
 }
 
 VideoParseWindow::~VideoParseWindow()
@@ -215,5 +223,7 @@ void VideoParseWindow::keyPressEvent(QKeyEvent* e)
         close();
         return;
     }
+    if (pressFocusedButton(this, e))
+        return;
     QWidget::keyPressEvent(e);
 }

@@ -235,6 +235,21 @@ private Q_SLOTS:
         m_userFolders.reset();
     }
 
+    // The status (a saved path runs to two lines and more) is as tall as
+    // its lines, once the dialogue has laid it out.
+    static void verifyStatusShowsWhole(DownloadDialog* dialog)
+    {
+        auto* status = dialog->findChild<QLabel*>(u"status"_s);
+        QVERIFY(status);
+        QTest::qWait(50);
+        QVERIFY2(status->height() >= status->heightForWidth(status->width()),
+                 qPrintable(u"the status is %1 pixels tall, its %2 lines need %3"_s
+                                .arg(status->height())
+                                .arg(status->heightForWidth(status->width())
+                                     / status->fontMetrics().lineSpacing())
+                                .arg(status->heightForWidth(status->width()))));
+    }
+
     void downloadsTheRightFile_data()
     {
         QTest::addColumn<int>("page");
@@ -266,6 +281,7 @@ private Q_SLOTS:
         QCOMPARE(readAll(saved), QByteArray::fromStdString(served));
         QCOMPARE(folderEntries(), QStringList{name}); // nothing else, no temporary left
         QVERIFY(dialog->statusText().contains(u"下载完成"_s));
+        verifyStatusShowsWhole(dialog);
         // Loopback transfers end within half a second: no speed was measured.
         QVERIFY2(!dialog->bytesText().contains(u"速度"_s), qPrintable(dialog->bytesText()));
         QVERIFY(dialog->bytesText().startsWith(u"已下载 "_s));
@@ -934,6 +950,7 @@ private Q_SLOTS:
         auto* openFolder = second->findChild<QPushButton*>(u"openFolder"_s);
         QTest::mouseClick(openFolder, Qt::LeftButton);
         QVERIFY2(second->statusText().contains(u"无法打开文件夹"_s), qPrintable(second->statusText()));
+        verifyStatusShowsWhole(second);
         m_shell.folderOpens = true;
     }
 

@@ -1,10 +1,11 @@
 // The program on a desktop with a window manager, driven by real X input:
 // moving by dragging (and not by clicking), the menu's showing and hiding,
 // minimising, the native windows staying put while hidden browser boxes
-// work, activation never resting on a disabled window, and the frames and
-// titles the manager is given.
+// work, activation never resting on a disabled window, the frames and
+// titles the manager is given, and every window used from the keyboard.
 
 #include "catalogue/catalogue.h"
+#include "cataloguelisting.h"
 #include "demoserver.h"
 #include "desktop.h"
 #include "platform/browserbox.h"
@@ -18,9 +19,11 @@
 #include "windows/feedbackwindow.h"
 #include "windows/mainwindow.h"
 #include "windows/menuwindow.h"
+#include "windows/settingswindow.h"
 #include "windows/videoparsewindow.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 
@@ -82,6 +85,69 @@ class TestDesktop final : public QObject
         clickButton(&main(), u"菜单"_s);
         QTRY_VERIFY(menu().isVisible());
         QTRY_VERIFY(desktop::isManagerActive(&menu()));
+    }
+
+    template <class T>
+    static T* awaited()
+    {
+        return QTest::qWaitFor([] { return topLevel<T>() != nullptr; }) ? topLevel<T>() : nullptr;
+    }
+
+    // Opens a window as a user does and waits until the manager made it the
+    // active one. The video window is opened as its catalogue entry does.
+    QWidget* openWindow(const QString& name)
+    {
+        QWidget* w = nullptr;
+        const auto fromMenu = [this](const char* entry) {
+            openMenu();
+            clickButton(&menu(), QString::fromUtf8(entry));
+        };
+        if (name == u"MainWindow") {
+            w = &main();
+        } else if (name == u"MenuWindow") {
+            openMenu();
+            w = &menu();
+        } else if (name == u"CloseConfirmWindow") {
+            clickButton(&main(), u"关闭"_s);
+            w = awaited<CloseConfirmWindow>();
+        } else if (name == u"AboutWindow") {
+            fromMenu("超级按钮4");
+            w = awaited<AboutWindow>();
+        } else if (name == u"FeedbackWindow") {
+            fromMenu("超级按钮3");
+            w = awaited<FeedbackWindow>();
+        } else if (name == u"SettingsWindow") {
+            fromMenu("超级按钮1");
+            w = awaited<SettingsWindow>();
+        } else if (name == u"VideoParseWindow") {
+            auto* video = new VideoParseWindow(m_settings, m_program.shell, &main());
+            video->open();
+            w = video;
+        }
+        if (w && !QTest::qWaitFor([w] { return desktop::isManagerActive(w); }))
+            return nullptr;
+        return w;
+    }
+
+    // The name of the control of window that has the keyboard focus.
+    static QString focused(const QWidget* window)
+    {
+        QWidget* f = QApplication::focusWidget();
+        return f && (f == window || window->isAncestorOf(f)) ? f->objectName() : QString();
+    }
+
+    // Tabs until the control has the focus; false when Tab moves nothing
+    // or a round passes without it.
+    static bool tabTo(const QWidget* window, const QString& control)
+    {
+        for (int i = 0; i < 64 && focused(window) != control; ++i) {
+            const QString before = focused(window);
+            if (!desktop::key(u"Tab"_s))
+                return false;
+            if (!QTest::qWaitFor([&] { return focused(window) != before; }, 2000))
+                return false; // Tab moved nothing
+        }
+        return focused(window) == control;
     }
 
 private Q_SLOTS:
@@ -286,7 +352,7 @@ private Q_SLOTS:
         QCOMPARE(edit->toPlainText(), hint);
         QVERIFY(!edit->hasFocus());
 
-        QVERIFY(desktop::key(u"Tab"_s));
+        QVERIFY(tabTo(feedback, u"编辑框1"_s));
         QTRY_VERIFY(edit->hasFocus());
         QCOMPARE(edit->toPlainText(), QString());
         // Left empty, the hint comes back when the box loses the focus.
@@ -297,6 +363,219 @@ private Q_SLOTS:
         QVERIFY(desktop::click(edit->mapToGlobal(edit->rect().center())));
         QTRY_VERIFY(edit->hasFocus());
         QCOMPARE(edit->toPlainText(), QString());
+    }
+
+    void tabGoesThroughEachWindowAsItReads_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("order"); // from the first Tab on
+        // The title strip, the 13 links, the first page's icons row by row,
+        // and the tagline at the bottom.
+        QStringList main = {u"菜单"_s, u"最小化"_s, u"关闭1"_s, u"关闭"_s};
+        for (const char* link : {"常用软件", "Adobe软件", "办公软件", "CAD软件", "平面设计",
+                                 "三维设计", "影视动画", "建筑设计", "机械设计", "电子电路",
+                                 "数据设计", "系统软件", "Kivo软件"})
+            main.append(QString::fromUtf8(link));
+        std::vector<ListedEntry> first;
+        for (const ListedEntry& e : ListedCatalogue())
+            if (e.page == 0)
+                first.push_back(e);
+        std::sort(first.begin(), first.end(), [](const ListedEntry& a, const ListedEntry& b) {
+            return std::pair(a.row, a.column) < std::pair(b.row, b.column);
+        });
+        for (const ListedEntry& e : first)
+            main.append(QString::fromUtf8(e.button));
+        main.append(u"确定"_s);
+        QTest::newRow("main window") << u"MainWindow"_s << main;
+        QTest::newRow("menu") << u"MenuWindow"_s
+                              << QStringList{u"超级按钮1"_s, u"超级按钮2"_s, u"超级按钮3"_s,
+                                             u"超级按钮4"_s};
+        QTest::newRow("close confirmation")
+            << u"CloseConfirmWindow"_s << QStringList{u"标签2"_s, u"确定"_s, u"取消"_s};
+        QTest::newRow("about") << u"AboutWindow"_s
+                               << QStringList{u"关闭"_s, u"超级链接框1"_s, u"超级链接框3"_s,
+                                              u"超级链接框2"_s};
+        QTest::newRow("feedback")
+            << u"FeedbackWindow"_s << QStringList{u"标签3"_s, u"编辑框1"_s, u"提交"_s};
+        // With no music configuration yet, 关闭音乐 and 开启音乐 open
+        // disabled: the keyboard passes them by.
+        QTest::newRow("settings")
+            << u"SettingsWindow"_s
+            << QStringList{u"关闭"_s,     u"更换音乐"_s, u"复制音乐"_s, u"修复工具"_s,
+                           u"更新"_s,     u"图标创建"_s, u"恢复默认"_s, u"确定"_s};
+        // It opens in its address box, ready for a pasted link.
+        QTest::newRow("video window")
+            << u"VideoParseWindow"_s
+            << QStringList{u"组合框EX1"_s, u"query"_s,      u"query1"_s, u"query2"_s,
+                           u"query3"_s,    u"query4"_s,     u"query5"_s, u"query6"_s,
+                           u"query7"_s,    u"query8"_s,     u"btn_close1"_s, u"btn_close"_s,
+                           u"Edit_box_2"_s};
+    }
+
+    void tabGoesThroughEachWindowAsItReads()
+    {
+        QFETCH(QString, window);
+        QFETCH(QStringList, order);
+        QPointer<QWidget> w = openWindow(window);
+        QVERIFY(w);
+        if (window == u"VideoParseWindow")
+            QTRY_COMPARE(focused(w), u"Edit_box_2"_s);
+        for (const QString& name : order) {
+            QVERIFY(desktop::key(u"Tab"_s));
+            QTRY_COMPARE(focused(w), name);
+        }
+        // Round again, and back.
+        QVERIFY(desktop::key(u"Tab"_s));
+        QTRY_COMPARE(focused(w), order.first());
+        QVERIFY(desktop::key(u"shift+Tab"_s));
+        QTRY_COMPARE(focused(w), order.last());
+        if (window == u"VideoParseWindow")
+            delete w.data();
+    }
+
+    void enterAndSpacePressTheFocusedControl_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("effect");
+        QTest::newRow("menu button, Enter") << u"MainWindow"_s << u"菜单"_s << u"Return"_s
+                                            << u"menu shown"_s;
+        QTest::newRow("menu button, Space") << u"MainWindow"_s << u"菜单"_s << u"space"_s
+                                            << u"menu shown"_s;
+        QTest::newRow("category link, Space") << u"MainWindow"_s << u"办公软件"_s
+                                              << u"space"_s << u"page 2"_s;
+        QTest::newRow("category link, keypad Enter") << u"MainWindow"_s << u"CAD软件"_s
+                                                     << u"KP_Enter"_s << u"page 3"_s;
+        QTest::newRow("tagline, Enter") << u"MainWindow"_s << u"确定"_s << u"Return"_s
+                                        << u"address opened"_s;
+        QTest::newRow("menu entry, Enter") << u"MenuWindow"_s << u"超级按钮4"_s << u"Return"_s
+                                           << u"about shown"_s;
+        QTest::newRow("about link, Space") << u"AboutWindow"_s << u"超级链接框1"_s
+                                           << u"space"_s << u"address opened"_s;
+        QTest::newRow("confirmation 取消, Space") << u"CloseConfirmWindow"_s << u"取消"_s
+                                                 << u"space"_s << u"window closed"_s;
+        QTest::newRow("confirmation ×, Enter") << u"CloseConfirmWindow"_s << u"标签2"_s
+                                               << u"Return"_s << u"window closed"_s;
+        QTest::newRow("feedback ×, Space") << u"FeedbackWindow"_s << u"标签3"_s << u"space"_s
+                                           << u"window closed"_s;
+        QTest::newRow("settings 确定, Enter") << u"SettingsWindow"_s << u"确定"_s
+                                              << u"Return"_s << u"window closed"_s;
+        QTest::newRow("video site, Enter") << u"VideoParseWindow"_s << u"query1"_s
+                                           << u"Return"_s << u"address opened"_s;
+    }
+
+    void enterAndSpacePressTheFocusedControl()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, control);
+        QFETCH(QString, key);
+        QFETCH(QString, effect);
+        const QString name = control;
+        QPointer<QWidget> w = openWindow(window);
+        QVERIFY(w);
+        // The control shows that the keyboard is on it.
+        QWidget* target = w->findChild<QWidget*>(name);
+        QVERIFY(target);
+        const QImage plain = target->grab().toImage();
+        QVERIFY(tabTo(w, name));
+        QVERIFY2(target->grab().toImage() != plain, "no focus mark");
+        QVERIFY(desktop::key(key));
+        if (effect == u"menu shown") {
+            QTRY_VERIFY(menu().isVisible());
+        } else if (effect.startsWith(u"page ")) {
+            QTRY_COMPARE(main().findChild<PageContainer*>(u"选择夹1"_s)->currentIndex(),
+                         effect.mid(5).toInt());
+        } else if (effect == u"address opened") {
+            QTRY_COMPARE(m_program.shell.opened.size(), 1);
+        } else if (effect == u"about shown") {
+            QTRY_VERIFY(topLevel<AboutWindow>());
+        } else if (effect == u"window closed") {
+            QTRY_VERIFY(w.isNull() || !w->isVisible());
+        } else {
+            QFAIL("unknown effect");
+        }
+        if (window == u"VideoParseWindow")
+            delete w.data();
+    }
+
+    void enterInTheVideoAddressBoxPressesEnter()
+    {
+        QPointer<QWidget> video = openWindow(u"VideoParseWindow"_s);
+        QVERIFY(video);
+        QTRY_COMPARE(focused(video), u"Edit_box_2"_s);
+        QVERIFY(desktop::xdotool({u"type"_s, u"abc"_s}));
+        QTRY_COMPARE(control<QLineEdit>(video, u"Edit_box_2"_s)->text(), u"abc"_s);
+        QVERIFY(desktop::key(u"Return"_s));
+        QTRY_COMPARE(m_program.shell.opened.size(), 1);
+        QVERIFY2(m_program.shell.opened.first().endsWith(u"/?url=abc"_s),
+                 qPrintable(m_program.shell.opened.first()));
+        delete video.data();
+    }
+
+    void escClosesOnlyTheWindowsThatMayBeClosedSo_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("goesAway");
+        QTest::newRow("main window") << u"MainWindow"_s << false;
+        QTest::newRow("menu") << u"MenuWindow"_s << true;
+        QTest::newRow("close confirmation") << u"CloseConfirmWindow"_s << true;
+        QTest::newRow("about") << u"AboutWindow"_s << false;
+        QTest::newRow("feedback") << u"FeedbackWindow"_s << false;
+        QTest::newRow("settings") << u"SettingsWindow"_s << false;
+        QTest::newRow("video window") << u"VideoParseWindow"_s << true;
+    }
+
+    void escClosesOnlyTheWindowsThatMayBeClosedSo()
+    {
+        QFETCH(QString, window);
+        QFETCH(bool, goesAway);
+        QPointer<QWidget> w = openWindow(window);
+        QVERIFY(w);
+        QVERIFY(desktop::key(u"Escape"_s));
+        if (goesAway) {
+            QTRY_VERIFY(w.isNull() || !w->isVisible());
+            // The window under it is the active one again.
+            QTRY_VERIFY(desktop::isManagerActive(&main()));
+            QVERIFY(main().isEnabled());
+        } else {
+            QTest::qWait(500);
+            QVERIFY(w && w->isVisible());
+            QVERIFY(desktop::isManagerActive(w));
+        }
+    }
+
+    // Arrows move between the icons of a page as they stand; Ctrl+Tab and
+    // Ctrl+Shift+Tab go to the next and the previous category.
+    void arrowsAndCtrlTabInTheCatalogue()
+    {
+        auto* pages = control<PageContainer>(&main(), u"选择夹1"_s);
+        QVERIFY(tabTo(&main(), u"谷歌浏览器64"_s));
+        const struct
+        {
+            const char* key;
+            const char* to;
+        } steps[] = {{"Right", "微信"}, {"Down", "暴风影音"}, {"Left", "迅雷"},
+                     {"Down", "酷我音乐"}, {"Down", "酷我音乐"}, {"Up", "迅雷"},
+                     {"Up", "谷歌浏览器64"}, {"Left", "谷歌浏览器64"}};
+        for (const auto& step : steps) {
+            QVERIFY(desktop::key(QString::fromUtf8(step.key)));
+            QTRY_COMPARE(focused(&main()), QString::fromUtf8(step.to));
+        }
+        QVERIFY(desktop::key(u"ctrl+Tab"_s));
+        QTRY_COMPARE(pages->currentIndex(), 1);
+        QTRY_COMPARE(focused(&main()), u"ps"_s);
+        QVERIFY(desktop::key(u"ctrl+shift+Tab"_s));
+        QTRY_COMPARE(pages->currentIndex(), 0);
+        QTRY_COMPARE(focused(&main()), u"谷歌浏览器64"_s);
+        // Round the ends, from a link: the link follows.
+        QVERIFY(tabTo(&main(), u"常用软件"_s));
+        QVERIFY(desktop::key(u"ctrl+shift+Tab"_s));
+        QTRY_COMPARE(pages->currentIndex(), 12);
+        QTRY_COMPARE(focused(&main()), u"Kivo软件"_s);
+        QVERIFY(desktop::key(u"ctrl+Tab"_s));
+        QTRY_COMPARE(pages->currentIndex(), 0);
+        QTRY_COMPARE(focused(&main()), u"常用软件"_s);
     }
 
     // The manager (and so the taskbar and the switcher) names each window by

@@ -9,11 +9,18 @@
 #include "recordingshell.h"
 #include "testmain.h"
 #include "testsettings.h"
+#include "music/music.h"
+#include "recordingservices.h"
 #include "windows/aboutwindow.h"
+#include "windows/closeconfirmwindow.h"
+#include "windows/feedbackwindow.h"
 #include "windows/mainwindow.h"
+#include "windows/menuwindow.h"
+#include "windows/settingswindow.h"
 
 #include <QAbstractButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 
 #ifdef Q_OS_WIN
@@ -110,7 +117,132 @@ private Q_SLOTS:
         verifyCrispLettering(about.findChild<QWidget*>(u"图片框_logo"_s));
     }
 
+    // Every one-pixel frame (an outline of a shape box or a label) whose
+    // four sides show at 1x shows them whole on the screen at the run's
+    // scale: at 1.25 and 1.5 a control laid on a frame's edge could take
+    // that edge's device pixels.
+    void framesAreWholeAtTheScreensScale()
+    {
+        QTemporaryDir config;
+        QVERIFY(config.isValid());
+        const QString configPath = config.filePath(u"Music configuration.ini"_s);
+        QFile file(configPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Music configuration]\r\nconfiguration=0\r\n"); // no song starts
+        file.close();
+        MusicState state;
+        RecordingSound sound;
+        Music music(m_settings, state, *window().musicBox(), sound, configPath);
+        RecordingClipboard clipboard;
+
+        AboutWindow about(m_settings, m_shell, m_browser);
+        FeedbackWindow feedback;
+        CloseConfirmWindow confirm;
+        MenuWindow menu;
+        SettingsWindow settings(music, clipboard);
+        settings.setAttribute(Qt::WA_DeleteOnClose, false);
+        feedback.setAttribute(Qt::WA_DeleteOnClose, false);
+        confirm.setAttribute(Qt::WA_DeleteOnClose, false);
+        for (QWidget* w : std::initializer_list<QWidget*>{&window(), &about, &feedback, &confirm,
+                                                          &menu, &settings}) {
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            verifyWholeFrames(w);
+            if (w != &window())
+                w->hide();
+        }
+    }
+
 private:
+    // The outlined controls of window, each with its outline colour.
+    static QList<std::pair<QWidget*, QColor>> outlined(QWidget* window)
+    {
+        QList<std::pair<QWidget*, QColor>> found;
+        for (QWidget* c : window->findChildren<QWidget*>()) {
+            if (!c->isVisibleTo(window))
+                continue;
+            QColor outline;
+            if (auto* box = qobject_cast<ShapeBox*>(c))
+                outline = box->outlineColour();
+            else if (auto* label = qobject_cast<Label*>(c))
+                outline = label->outlineColour();
+            if (outline.isValid())
+                found.append({c, outline});
+        }
+        return found;
+    }
+
+    // The share of a side's pixels that have the colour (within a few steps).
+    static double share(const QImage& image, QPoint from, QPoint step, int count, QColor colour)
+    {
+        int hits = 0;
+        for (int i = 0; i < count; ++i) {
+            const QPoint p = from + step * i;
+            if (!image.rect().contains(p))
+                continue;
+            const QColor c = image.pixelColor(p);
+            if (std::abs(c.red() - colour.red()) <= 6 && std::abs(c.green() - colour.green()) <= 6
+                && std::abs(c.blue() - colour.blue()) <= 6)
+                ++hits;
+        }
+        return count > 0 ? double(hits) / count : 0;
+    }
+
+    void verifyWholeFrames(QWidget* window)
+    {
+        // What the window draws at 1x, and what the screen shows at its scale.
+        QImage plain(window->size(), QImage::Format_RGB32);
+        plain.setDevicePixelRatio(1);
+        window->render(&plain);
+        const QImage shown = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(
+            QImage::Format_RGB32);
+        const qreal scale = window->devicePixelRatioF();
+        QCOMPARE(shown.width(), qRound(window->width() * scale));
+        for (const auto& [control, colour] : outlined(window)) {
+            const QRect r(control->mapTo(window, QPoint(0, 0)), control->size());
+            struct Side
+            {
+                const char* name;
+                QPoint start; // the side's first pixel past the corner, at 1x
+                QPoint step;  // along the side
+                int length;
+            };
+            const Side sides[] = {
+                {"left", {r.left(), r.top() + 1}, {0, 1}, r.height() - 2},
+                {"right", {r.right(), r.top() + 1}, {0, 1}, r.height() - 2},
+                {"top", {r.left() + 1, r.top()}, {1, 0}, r.width() - 2},
+                {"bottom", {r.left() + 1, r.bottom()}, {1, 0}, r.width() - 2},
+            };
+            for (const Side& side : sides) {
+                if (side.length < 4 || share(plain, side.start, side.step, side.length, colour) < 0.9)
+                    continue; // not a whole side at 1x either (covered by design)
+                // The screen shows only what lies on it (a window larger
+                // than the screen at 2x).
+                const QRect sideOnScreen(window->mapToGlobal(side.start),
+                                         QSize(side.step.x() * side.length + 1,
+                                               side.step.y() * side.length + 1));
+                if (!window->screen()->geometry().contains(sideOnScreen))
+                    continue;
+                // At the scale the side's pixel is a band of device pixels
+                // (and rounding may shift it by one): one line of it carries
+                // the colour along nearly the whole side.
+                const QPoint across(side.step.y(), side.step.x());
+                const QPoint origin(int(std::floor(side.start.x() * scale)),
+                                    int(std::floor(side.start.y() * scale)));
+                const int deviceLength = int((side.length - 1) * scale);
+                double best = 0;
+                for (int band = -1; band <= int(std::ceil(scale)); ++band)
+                    best = std::max(best, share(shown, origin + across * band, side.step,
+                                                deviceLength, colour));
+                QVERIFY2(best >= 0.9,
+                         qPrintable(u"%1: the %2 side of %3 is %4% whole at %5x"_s.arg(
+                             window->objectName(), QString::fromUtf8(side.name),
+                             control->objectName(), QString::number(int(best * 100)),
+                             QString::number(scale))));
+            }
+        }
+    }
+
     // White lettering on a coloured picture, as the screen shows it.
     void verifyCrispLettering(QWidget* picture)
     {

@@ -3,6 +3,7 @@
 
 #include "app/launcher.h"
 #include "demoserver.h"
+#include "desktop.h"
 #include "platform/browserbox.h"
 #include "platform/codepage.h"
 #include "platform/controls.h"
@@ -400,6 +401,24 @@ private Q_SLOTS:
         QCOMPARE(m_program.shell.opened.first(), QString::fromStdString(address));
         QTRY_VERIFY(window.isNull());
         QCOMPARE(g_endings.load(), 0);
+    }
+
+    // Esc is the window's own close: the program and its transfer go on.
+    void escClosesTheWindowOnly()
+    {
+        if (!desktop::hasWindowManager())
+            QSKIP("needs an X display with a window manager (scripts/with-desktop.sh)");
+        UpdateServiceOptions o;
+        o.rateLimit = 50 * 1024;
+        startService(o);
+        startProgram();
+        QPointer<UpdateWindow> window = openFromMenu();
+        QVERIFY(window);
+        QTRY_VERIFY(desktop::isManagerActive(window));
+        QVERIFY(desktop::key(u"Escape"_s));
+        QTRY_VERIFY(window.isNull());
+        QCOMPARE(g_endings.load(), 0);
+        QTRY_VERIFY(m_program.launcher->mainWindow().isVisible());
     }
 
     void closeRequestFromTheSystem_data()

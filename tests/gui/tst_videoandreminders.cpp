@@ -2,6 +2,7 @@
 
 #include "app/launcher.h"
 #include "catalogue/timedmessage.h"
+#include "desktop.h"
 #include "platform/browserbox.h"
 #include "platform/codepage.h"
 #include "platform/controls.h"
@@ -311,6 +312,40 @@ private Q_SLOTS:
         QVERIFY(openedWhileShown.isEmpty());
         QCOMPARE(icon, QMessageBox::Information);
         QCOMPARE(m_program.shell.opened, QStringList{u"http://search.example"_s});
+    }
+
+    // The frame shows the box's title whole: the box is at least as wide as
+    // the title in a title bar's bold font beside the frame's icon, its
+    // three buttons and the title's margins, each about as wide as the
+    // manager's title bar is tall. (Measured under openbox: a box 145 pixels
+    // wide showed "温… 醒".)
+    void theReminderBoxIsWideEnoughForItsTitle()
+    {
+        if (!desktop::hasWindowManager())
+            QSKIP("needs an X display with a window manager (scripts/with-desktop.sh)");
+        QTest::mousePress(main().categories().links[1], Qt::LeftButton);
+        QString title;
+        int width = 0;
+        int titleBar = 0;
+        answerBoxLater(this, 1500, QMessageBox::Ok, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            title = box->windowTitle();
+            width = box->width();
+            // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+            const QStringList extents =
+                desktop::windowProperty(box, "_NET_FRAME_EXTENTS").section(u'=', 1).split(u',');
+            if (extents.size() == 4)
+                titleBar = extents[2].trimmed().toInt();
+        });
+        QTest::mouseClick(main().findChild<SuperButton*>(u"me1"_s), Qt::LeftButton);
+        QCOMPARE(title, u"温馨提醒"_s);
+        QVERIFY2(titleBar > 0, "the manager gave the box no title bar");
+        QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+        bold.setBold(true);
+        const int needed = QFontMetrics(bold).horizontalAdvance(title) + 5 * titleBar;
+        QVERIFY2(width >= needed, qPrintable(u"the box is %1 pixels wide; its title needs %2"_s
+                                                 .arg(width)
+                                                 .arg(needed)));
     }
 
     void filterRules_data()
