@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -79,6 +80,34 @@ const ControlSpec kLayout[] = {
      .textColour = qRgb(38, 120, 200), .reactsToPress = true},
 };
 
+// The pictures above the four features, drawn at twice their size so that
+// they stay crisp on a doubled screen: a check mark (fixes), an arrow up
+// (stability), a window (the new look) and a plus (new functions).
+QPixmap featurePicture(int feature)
+{
+    QPixmap pm(80, 80);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(Green), 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    switch (feature) {
+    case 0: p.drawPolyline(QPolygonF({{22, 42}, {35, 55}, {59, 27}})); break;
+    case 1:
+        p.drawLine(40, 60, 40, 22);
+        p.drawPolyline(QPolygonF({{26, 35}, {40, 21}, {54, 35}}));
+        break;
+    case 2:
+        p.drawRoundedRect(QRectF(20, 24, 40, 32), 4, 4);
+        p.drawLine(20, 34, 60, 34);
+        break;
+    default:
+        p.drawLine(40, 22, 40, 58);
+        p.drawLine(22, 40, 58, 40);
+        break;
+    }
+    return pm;
+}
+
 } // namespace
 
 UpdateWindow::UpdateWindow(const BuildSettings& settings, UpdateState& state, Updater& updater,
@@ -94,6 +123,9 @@ UpdateWindow::UpdateWindow(const BuildSettings& settings, UpdateState& state, Up
     setFixedSize(500, 250);
     buildControls(this, kLayout, m_controls);
     m_controls.get<QPlainTextEdit>(u"更新文本"_s)->setReadOnly(true);
+    const char* squares[] = {"图片框5", "图片框3", "图片框4", "图片框6"};
+    for (int i = 0; i < 4; ++i)
+        m_controls.get<PictureBox>(QString::fromUtf8(squares[i]))->setPicture(featurePicture(i));
 
     askOpenDownloadPage = [] {
         return QMessageBox::question(nullptr, u"提示"_s, u"是否打开网页进行下载？"_s,
@@ -117,8 +149,12 @@ UpdateWindow::UpdateWindow(const BuildSettings& settings, UpdateState& state, Up
     // An installed copy is not replaced: the window shows the notes and
     // offers the download page instead.
     m_installed = !updater.canReplaceItself();
-    if (m_installed)
+    if (m_installed) {
         m_controls.get<Label>(u"标签_更新显示"_s)->setText(INSTALLED_COPY_TEXT);
+        // Nothing downloads here: no progress to show.
+        m_controls.widget(u"进度条1"_s)->hide();
+        m_controls.widget(u"透明标签1"_s)->hide();
+    }
 
     // Created: the progress clock, then the worker on a thread of its own.
     m_clock = new QTimer(this);

@@ -19,6 +19,8 @@
 
 #include <QAbstractButton>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QProgressBar>
 
 #include <random>
@@ -71,7 +73,8 @@ class TestUpdateWindow final : public QObject
     {
         o.build = m_build;
         o.transportKey = m_settings.default_transport_key;
-        o.notesGbk = *Utf8ToGbk("修复已知问题，提升稳定性");
+        if (o.notesGbk.empty())
+            o.notesGbk = *Utf8ToGbk("修复已知问题，提升稳定性");
         if (o.releaseText.empty())
             o.releaseText = ReleaseText({m_settings.ProgramVersion, std::int64_t(m_build.size()),
                                          Sha256Hex(m_build)});
@@ -322,15 +325,42 @@ private Q_SLOTS:
     // itself: it shows the notes, downloads nothing and offers the page.
     void anInstalledCopyOffersTheDownloadPage()
     {
-        startService({});
+        UpdateServiceOptions o;
+        o.notesGbk = *Utf8ToGbk("1. 修复已知问题\r\n2. 提升稳定性\r\n3. 全新界面");
+        startService(o);
         startProgram();
         m_program.launcher->updater().replaceCheck = [] { return false; };
         UpdateWindow* window = openFromMenu();
         QVERIFY(window);
-        QTRY_COMPARE(control<QPlainTextEdit>(window, u"更新文本"_s)->toPlainText(),
-                     u"修复已知问题，提升稳定性"_s);
+        auto* notes = control<QPlainTextEdit>(window, u"更新文本"_s);
+        QTRY_VERIFY(notes->toPlainText().endsWith(u"3. 全新界面"_s));
         QCOMPARE(control<Label>(window, u"标签_更新显示"_s)->text(),
                  UpdateWindow::INSTALLED_COPY_TEXT);
+        // Nothing downloads here: no progress is shown.
+        QVERIFY(!control<QWidget>(window, u"进度条1"_s)->isVisible());
+        QVERIFY(!control<QWidget>(window, u"透明标签1"_s)->isVisible());
+        // The notes' last line shows whole, or the box scrolls to it (once
+        // the box has laid the notes out).
+        QTextCursor end(notes->document());
+        end.movePosition(QTextCursor::End);
+        const auto lastLineReachable = [&] {
+            return notes->cursorRect(end).bottom() < notes->viewport()->height()
+                || notes->verticalScrollBar()->isVisible();
+        };
+        QVERIFY2(QTest::qWaitFor(lastLineReachable, 2000),
+                 qPrintable(u"the last line ends at %1 in a box of %2, with no scroll bar"_s
+                                .arg(notes->cursorRect(end).bottom())
+                                .arg(notes->viewport()->height())));
+        // Each picture above a feature holds a picture, not an empty square.
+        for (const char* name : {"图片框5", "图片框3", "图片框4", "图片框6"}) {
+            auto* square = control<QWidget>(window, QString::fromUtf8(name));
+            const QImage shot = square->grab().toImage();
+            QSet<QRgb> colours;
+            for (int y = 0; y < shot.height(); y += 2)
+                for (int x = 0; x < shot.width(); x += 2)
+                    colours.insert(shot.pixel(x, y));
+            QVERIFY2(colours.size() > 2, name);
+        }
         QTest::mouseClick(control<QAbstractButton>(window, u"更新5"_s), Qt::LeftButton);
         QCOMPARE(m_program.shell.opened,
                  QStringList{QString::fromStdString(m_settings.update_download_address)});
@@ -403,8 +433,10 @@ private Q_SLOTS:
         QCOMPARE(g_endings.load(), 0);
     }
 
-    // Esc is the window's own close: the program and its transfer go on.
-    void escClosesTheWindowOnly()
+    // From the keyboard: Tab goes through the window as it reads, Enter
+    // presses 更新, and Esc is the window's own close: the program and its
+    // transfer go on.
+    void keyboardPaths()
     {
         if (!desktop::hasWindowManager())
             QSKIP("needs an X display with a window manager (scripts/with-desktop.sh)");
@@ -415,6 +447,20 @@ private Q_SLOTS:
         QPointer<UpdateWindow> window = openFromMenu();
         QVERIFY(window);
         QTRY_VERIFY(desktop::isManagerActive(window));
+        const auto focused = [&] {
+            QWidget* f = QApplication::focusWidget();
+            return f && window->isAncestorOf(f) ? f->objectName() : QString();
+        };
+        for (const QString& name : {u"关闭"_s, u"更新文本"_s, u"更新5"_s, u"确定"_s,
+                                    u"透明标签2"_s, u"关闭"_s}) {
+            QVERIFY(desktop::key(u"Tab"_s));
+            QTRY_COMPARE(focused(), name);
+        }
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(desktop::key(u"Tab"_s));
+        QTRY_COMPARE(focused(), u"更新5"_s);
+        QVERIFY(desktop::key(u"Return"_s));
+        QTRY_COMPARE(control<Label>(window, u"标签_更新显示"_s)->text(), u"正在进行更新，已完成%"_s);
         QVERIFY(desktop::key(u"Escape"_s));
         QTRY_VERIFY(window.isNull());
         QCOMPARE(g_endings.load(), 0);
