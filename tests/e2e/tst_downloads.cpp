@@ -792,8 +792,10 @@ private Q_SLOTS:
         const QString path = QString::fromStdString(FindCatalogueEntry("Office2019")->path);
         QCOMPARE(readAll(QDir(downloadFolder()).filePath(u"Microsoft Office 2019.zip"_s)),
                  files.body(path, changed ? 1 : 0));
+        // The server notes an answer once it is sent, maybe just after the
+        // file is complete here.
+        QTRY_COMPARE(files.filesServed(path).size(), 2);
         const QList<QJsonObject> gets = files.filesServed(path);
-        QCOMPARE(gets.size(), 2);
         QCOMPARE(gets[0].value(u"sent"_s).toInt(), cut);
         if (resumed) {
             QCOMPARE(gets[1].value(u"range"_s).toString(), u"bytes=%1-"_s.arg(cut));

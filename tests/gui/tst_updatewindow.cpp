@@ -438,8 +438,8 @@ private Q_SLOTS:
     // transfer go on.
     void keyboardPaths()
     {
-        if (!desktop::hasWindowManager())
-            QSKIP("needs an X display with a window manager (scripts/with-desktop.sh)");
+        if (!desktop::isX11Desktop())
+            QSKIP("reads the X window manager (an X display with one: scripts/with-desktop.sh)");
         UpdateServiceOptions o;
         o.rateLimit = 50 * 1024;
         startService(o);

@@ -321,8 +321,8 @@ private Q_SLOTS:
     // wide showed "温… 醒".)
     void theReminderBoxIsWideEnoughForItsTitle()
     {
-        if (!desktop::hasWindowManager())
-            QSKIP("needs an X display with a window manager (scripts/with-desktop.sh)");
+        if (!desktop::isX11Desktop())
+            QSKIP("reads the X window manager (an X display with one: scripts/with-desktop.sh)");
         QTest::mousePress(main().categories().links[1], Qt::LeftButton);
         QString title;
         int width = 0;

@@ -52,6 +52,13 @@ inline bool hasWindowManager()
         .contains(QLatin1String("window id"));
 }
 
+// Whether the desktop is an X display with an EWMH window manager, whose
+// properties (activation, frames) the helpers below read with xprop.
+inline bool isX11Desktop()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb") && hasWindowManager();
+}
+
 // Window ids of a root property (_NET_ACTIVE_WINDOW, _NET_CLIENT_LIST_STACKING).
 inline QList<WId> rootWindows(const char* property)
 {
