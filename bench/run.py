@@ -38,6 +38,25 @@ def median(values):
     return statistics.median(values) if values else float("nan")
 
 
+def rates(seconds):
+    """MB/s of each run of a TRANSFER_MB transfer, slowest first."""
+    return sorted(TRANSFER_MB / s for s in seconds)
+
+
+def spread(seconds):
+    """The range of a transfer's runs, as "slowest–fastest MB/s"."""
+    r = rates(seconds)
+    return f"{r[0]:.0f}–{r[-1]:.0f}"
+
+
+def full_speed_row(full):
+    mbps = {k: TRANSFER_MB / median(v) for k, v in full.items()}
+    ratio = mbps["facility"] / mbps["curl"]
+    return (f"| full speed, vs `curl` | {mbps['facility']:.0f} MB/s ({spread(full['facility'])}) | "
+            f"{mbps['curl']:.0f} MB/s ({spread(full['curl'])}) | {ratio:.2f}× | ≥ 0.95×: "
+            f"{verdict(ratio >= 0.95)} |")
+
+
 # --- start-up --------------------------------------------------------------
 
 def run_probe(command, workdir, env=None):
@@ -303,9 +322,18 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--runs", type=int, default=7, help="runs of each figure (default 7)")
     parser.add_argument("--quick", action="store_true", help="three runs, one rate-limited")
+    parser.add_argument("--only-transfer", action="store_true",
+                        help="only the update transfer at full speed against curl, printed "
+                             "(bench/RESULTS.md is left as it is)")
     args = parser.parse_args()
     runs = 3 if args.quick else max(1, args.runs)
     limited_runs = 1 if args.quick else max(1, min(runs, 3))
+    if args.only_transfer:
+        full, _ = bench_transfer(runs, 0)
+        print(f"{runs} runs each, in turn; median (slowest–fastest)")
+        print(full_speed_row(full))
+        print(f"transfer full speed (s): {full}")
+        return
 
     when = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
     widgets, ours, floor = bench_startup(runs)
@@ -317,7 +345,7 @@ def main():
         if services:
             services.terminate()
             services.wait()
-    full, limited = bench_transfer(runs if runs < 5 else 5, limited_runs)
+    full, limited = bench_transfer(runs, limited_runs)
     box, box_curl = bench_box_transfer(runs)
     decode = bench_decode(runs)
 
@@ -407,14 +435,13 @@ def main():
         "",
         f"The same {TRANSFER_MB} MB file from the demo server's update route on loopback, saved to",
         "disk. The facility is set up as the online update sets it up (five workers).",
-        f"{len(full['curl'])} runs at full speed; {limited_runs} with the server limiting each",
+        f"{len(full['curl'])} runs at full speed, the two in turn (the median, and in brackets",
+        f"the slowest and the fastest run); {limited_runs} with the server limiting each",
         f"connection to {RATE_LIMIT_MBPS} MB/s.",
         "",
         "| case | transfer facility | reference | ratio | goal |",
         "|---|---:|---:|---:|---|",
-        f"| full speed, vs `curl` | {mbps['facility']:.0f} MB/s | {mbps['curl']:.0f} MB/s | "
-        f"{mbps['facility'] / mbps['curl']:.2f}× | ≥ 0.95×: "
-        f"{verdict(mbps['facility'] / mbps['curl'] >= 0.95)} |",
+        full_speed_row(full),
         f"| rate-limited, vs `aria2c -x5 -s5` | {lmbps['facility']:.1f} MB/s | "
         f"{lmbps['aria2c']:.1f} MB/s | {lmbps['facility'] / lmbps['aria2c']:.2f}× | ≥ 0.95×: "
         f"{verdict(lmbps['facility'] / lmbps['aria2c'] >= 0.95)} |",
