@@ -142,6 +142,51 @@ def bench_startup_music(runs):
     return with_music, without
 
 
+def music_pss(command, workdir, env=None):
+    """PSS KiB of a program and its engine processes some seconds after its
+    first sound (the program reports it), or None when nothing was heard."""
+    proc = subprocess.run(command, cwd=workdir, capture_output=True, text=True, timeout=120,
+                          env={**os.environ, **(env or {})})
+    values = dict(line.split(" ", 1) for line in proc.stdout.splitlines() if " " in line)
+    if values.get("first_sound", "none") == "none" or "pss_kib" not in values:
+        return None
+    return int(values["pss_kib"])
+
+
+def bench_music_memory(runs, hold=10):
+    """With music on: ours (the launcher, music on, its engine playing the demo
+    music site) against a bare engine view playing the same song page, in
+    turn; PSS hold seconds after the first sound. Needs the demo services."""
+    song = "http://127.0.0.1:18088/song/#hash=bench"
+    with tempfile.TemporaryDirectory(prefix="kivo-bench-") as tmp:
+        work = Path(tmp)
+        for name in ("kivo-launcher-probe", "kivo_browser_engine.so"):
+            shutil.copy2(BIN / name, work / name)
+        (work / "Music configuration.ini").write_text("[Music configuration]\nconfiguration=1\n")
+        probe = {"KIVO_PROBE_SOUND": "1", "KIVO_PROBE_HOLD": str(hold)}
+        ours, bare = [], []
+        for i in range(runs):
+            log(f"memory with music {i + 1}/{runs}")
+            ours.append(music_pss([str(work / "kivo-launcher-probe")], work, probe))
+            engine_processes_gone()
+            bare.append(music_pss([str(BIN / "bench-bare-engine-music"), song, str(hold)], work))
+            engine_processes_gone()
+    return ours, bare
+
+
+def music_memory_row(ours, bare, hold):
+    heard = [k for k in ours if k is not None], [k for k in bare if k is not None]
+    if not heard[0] or not heard[1]:
+        return (f"| memory with music on, {hold} s after the first sound | "
+                f"{'no sound' if not heard[0] else ''} | {'no sound' if not heard[1] else ''} | — | "
+                f"≤ 0.8×: **not met** |")
+    o, b = median(heard[0]) / 1024, median(heard[1]) / 1024
+    return (f"| memory with music on, {hold} s after the first sound (PSS, program and engine "
+            f"processes) | {o:.0f} MiB ({min(heard[0]) / 1024:.0f}–{max(heard[0]) / 1024:.0f}) | "
+            f"{b:.0f} MiB ({min(heard[1]) / 1024:.0f}–{max(heard[1]) / 1024:.0f}) | "
+            f"{o / b:.2f}× | ≤ 0.8×: {verdict(o / b <= 0.8)} |")
+
+
 # --- first download ----------------------------------------------------------
 
 def port_open(port):
@@ -322,12 +367,29 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--runs", type=int, default=7, help="runs of each figure (default 7)")
     parser.add_argument("--quick", action="store_true", help="three runs, one rate-limited")
+    parser.add_argument("--only-music", action="store_true",
+                        help="only the memory with music on, printed (bench/RESULTS.md is left "
+                             "as it is)")
+    parser.add_argument("--hold", type=int, default=10,
+                        help="seconds after the first sound when the memory with music on is "
+                             "read (default 10; 600 for the ten-minute figure)")
     parser.add_argument("--only-transfer", action="store_true",
                         help="only the update transfer at full speed against curl, printed "
                              "(bench/RESULTS.md is left as it is)")
     args = parser.parse_args()
     runs = 3 if args.quick else max(1, args.runs)
     limited_runs = 1 if args.quick else max(1, min(runs, 3))
+    if args.only_music:
+        services = demo_services()
+        try:
+            ours, bare = bench_music_memory(runs, args.hold)
+        finally:
+            if services:
+                services.terminate()
+                services.wait()
+        print(music_memory_row(ours, bare, args.hold))
+        print(f"memory with music ours, bare (KiB): {ours}, {bare}")
+        return
     if args.only_transfer:
         full, _ = bench_transfer(runs, 0)
         print(f"{runs} runs each, in turn; median (slowest–fastest)")
@@ -340,6 +402,7 @@ def main():
     services = demo_services()
     try:
         music_ours, music_off = bench_startup_music(runs)
+        mem_ours, mem_bare = bench_music_memory(runs, args.hold)
         address, dl, dref = bench_first_download(max(1, runs // 2 + 1), 5)
     finally:
         if services:
@@ -395,6 +458,11 @@ def main():
         f"in it: {verdict(mpaint[0] / mpaint[1] <= 1.05)} |",
         f"| start to first sound, music on | {msound:.0f} ms | — | — | "
         f"(for the record; {len(sounds)} of {len(music_ours)} runs heard) |",
+        music_memory_row(mem_ours, mem_bare, args.hold),
+        "",
+        "The reference of the memory with music on is a bare Qt WebEngine view, never shown,",
+        "playing the same song page of the demo music site (`bench/bareenginemusic.cpp`); the",
+        "median, and in brackets the smallest and the largest run.",
         "",
         "## Press to save dialogue",
         "",
@@ -461,6 +529,8 @@ def main():
         "start-up bare: " + repr(floor),
         f"start-up with music ours (s, widgets, KiB, peak KiB, sound s): {music_ours!r}",
         f"start-up with music off (same runs): {music_off!r}",
+        f"memory with music on, {args.hold} s after the first sound, ours and bare (KiB): "
+        f"{mem_ours!r}, {mem_bare!r}",
         f"press to dialogue ours (first, later, PSS KiB after, PSS KiB idle): {dl!r}",
         f"press to dialogue reference (first, later, PSS KiB): {dref!r}",
         f"transfer full speed (s): {full}",

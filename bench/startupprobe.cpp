@@ -5,7 +5,9 @@
 // just before it starts the process, so the difference is the start-up.
 // With KIVO_PROBE_SOUND=1 it also reports when a hidden browser page first
 // becomes audible ("first_sound", the engine's own audio monitor), and ends
-// the program then (or after 30 s with "first_sound none").
+// the program 3 s later (or after 30 s with "first_sound none"); with
+// KIVO_PROBE_HOLD=N as well, N s after the first sound instead, reporting
+// then the memory of the program and its engine processes ("pss_kib").
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -13,6 +15,8 @@
 #include <QFile>
 #include <QTimer>
 #include <QWidget>
+
+#include "processtree.h"
 
 #include <chrono>
 #include <cstdio>
@@ -66,7 +70,13 @@ void watchForSound()
         std::printf("first_sound %.6f\n", monotonicSeconds());
         std::fflush(stdout);
         // Ends the program once the memory has been reported too.
-        QTimer::singleShot(3000, [] { _exit(0); });
+        const int hold = qEnvironmentVariableIntValue("KIVO_PROBE_HOLD");
+        QTimer::singleShot(hold > 0 ? hold * 1000 : 3000, [hold] {
+            if (hold > 0)
+                std::printf("pss_kib %ld\n", treeProportionalKiB());
+            std::fflush(stdout);
+            _exit(0);
+        });
     });
     poll->start(10);
     QTimer::singleShot(30000, [] { reportSoundAndExit("first_sound none"); });

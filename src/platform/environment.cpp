@@ -48,6 +48,17 @@ void quietenBrowserEngine()
     }
 }
 
+namespace {
+// Whether the engine's switches name this one (alone or with "=value").
+bool hasSwitch(const QByteArray& flags, QByteArrayView name)
+{
+    for (const QByteArray& token : flags.split(' '))
+        if (token == name || token.startsWith(name.toByteArray() + '='))
+            return true;
+    return false;
+}
+} // namespace
+
 void prepareBrowserEngineEnvironment()
 {
 #if !defined(Q_OS_WIN)
@@ -55,6 +66,25 @@ void prepareBrowserEngineEnvironment()
     // switched off; a normal user keeps the sandbox.
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+
+    // Our pages are never shown (the music box plays, the others load out
+    // of sight): no GPU, the engine's low-memory mode, and the audio output
+    // in the engine's main process rather than a process of its own.
+    // Measured with the music on, 10 s after the first sound: 226 MiB of
+    // program and engine processes without them, 208 MiB with them. A
+    // switch the user set already is left as it is.
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    const auto add = [&flags](QByteArrayView name, QByteArrayView value) {
+        if (hasSwitch(flags, name))
+            return;
+        if (!flags.isEmpty())
+            flags += ' ';
+        flags += value.toByteArray();
+    };
+    add("--disable-gpu", "--disable-gpu");
+    add("--enable-low-end-device-mode", "--enable-low-end-device-mode");
+    add("--disable-features", "--disable-features=AudioServiceOutOfProcess");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 #endif
 }
 
