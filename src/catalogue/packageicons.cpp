@@ -16,15 +16,6 @@ constexpr QRgb PageColours[CATALOGUE_PAGES] = {
     qRgb(50, 200, 100),
 };
 
-// A transparent picture of size window pixels, in device pixels.
-QPixmap blank(int size, qreal scale)
-{
-    QPixmap pm(QSize(size, size) * scale);
-    pm.setDevicePixelRatio(scale);
-    pm.fill(Qt::transparent);
-    return pm;
-}
-
 QPainterPath tile(int size)
 {
     const qreal inset = size * 0.06;
@@ -34,12 +25,9 @@ QPainterPath tile(int size)
     return path;
 }
 
-} // namespace
-
-QPixmap PlaceholderIcon(int size, qreal scale)
+void paintPlaceholder(QPainter& p, int size)
 {
-    QPixmap pm = blank(size, scale);
-    QPainter p(&pm);
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QColor green(50, 200, 100);
     p.setPen(QPen(green, qMax(1.0, size * 0.03), Qt::DashLine));
@@ -50,15 +38,18 @@ QPixmap PlaceholderIcon(int size, qreal scale)
     const qreal arm = size * 0.2;
     p.drawLine(QPointF(c - arm, c), QPointF(c + arm, c));
     p.drawLine(QPointF(c, c - arm), QPointF(c, c + arm));
-    return pm;
+    p.restore();
 }
 
-QPixmap PackageIcon(const CatalogueEntry& entry, int size, qreal scale)
+} // namespace
+
+void PaintPackageIcon(QPainter& p, const CatalogueEntry& entry, int size)
 {
-    if (entry.icon == "+")
-        return PlaceholderIcon(size, scale);
-    QPixmap pm = blank(size, scale);
-    QPainter p(&pm);
+    if (entry.icon == "+") {
+        paintPlaceholder(p, size);
+        return;
+    }
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QColor base = QColor::fromRgb(PageColours[entry.page % CATALOGUE_PAGES]);
@@ -77,5 +68,5 @@ QPixmap PackageIcon(const CatalogueEntry& entry, int size, qreal scale)
     p.setFont(font);
     p.setPen(Qt::white);
     p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, label);
-    return pm;
+    p.restore();
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QPixmap>
+class QPainter;
 
 struct CatalogueEntry;
 
 // Our own package pictures, drawn at run time: a rounded tile in the colour
 // of the package's category with its short label, or the green "+" of a
 // placeholder.
-// size is in the window's pixels; scale is the screen's device pixel ratio.
-QPixmap PackageIcon(const CatalogueEntry& entry, int size, qreal scale = 1.0);
-QPixmap PlaceholderIcon(int size, qreal scale = 1.0);
+// Drawn with p into the square (0, 0, size, size) of the painter's
+// coordinates, at whatever scale the painter has (crisp at every scale).
+void PaintPackageIcon(QPainter& p, const CatalogueEntry& entry, int size);

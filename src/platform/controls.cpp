@@ -263,26 +263,30 @@ void SuperButton::setLook(const Look& look)
 
 void SuperButton::setPicture(const QPixmap& p)
 {
-    m_provider = nullptr;
+    m_painter = nullptr;
     m_picture = p;
     update();
 }
 
-void SuperButton::setPictureProvider(std::function<QPixmap(qreal scale)> provider)
+void SuperButton::setPicturePainter(PicturePainter painter, int side)
 {
     m_picture = QPixmap();
-    m_provider = std::move(provider);
+    m_painter = std::move(painter);
+    m_painterSide = side;
     update();
 }
 
-const QPixmap& SuperButton::picture() const
+QPixmap SuperButton::picture() const
 {
-    // Drawn when first needed, at the screen's scale, and again when the
-    // window moves to a screen of another scale: an enlarged picture blurs.
+    if (!m_painter)
+        return m_picture;
     const qreal scale = devicePixelRatioF();
-    if (m_provider && (m_picture.isNull() || !qFuzzyCompare(m_picture.devicePixelRatio(), scale)))
-        m_picture = m_provider(scale);
-    return m_picture;
+    QPixmap pm(QSize(m_painterSide, m_painterSide) * scale);
+    pm.setDevicePixelRatio(scale);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    m_painter(p);
+    return pm;
 }
 
 void SuperButton::setHandCursor(bool on)
@@ -338,7 +342,16 @@ void SuperButton::paintEvent(QPaintEvent*)
     const QString caption = text();
     const bool hasCaption = !caption.trimmed().isEmpty();
     QRect textArea = rect();
-    if (const QPixmap& pic = picture(); !pic.isNull()) {
+    if (m_painter) {
+        // Drawn straight onto the button at the screen's scale, crisp at
+        // any scale: nothing is kept between paints.
+        const int side = qMin(qMin(width(), height()), m_painterSide);
+        p.save();
+        p.translate((width() - side) / 2.0, (height() - side) / 2.0);
+        p.scale(qreal(side) / m_painterSide, qreal(side) / m_painterSide);
+        m_painter(p);
+        p.restore();
+    } else if (const QPixmap& pic = m_picture; !pic.isNull()) {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         if (hasCaption) {
             // A badge beside a caption: the picture at the left, the text after it.

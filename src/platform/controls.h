@@ -122,10 +122,13 @@ public:
     void setLook(const Look& look);
     const Look& look() const { return m_look; }
     void setPicture(const QPixmap& p);
-    // The picture is made on first paint: a page that is never shown never
-    // pays for its pictures.
-    void setPictureProvider(std::function<QPixmap(qreal scale)> provider);
-    const QPixmap& picture() const;
+    // A picture drawn at each paint instead of kept (a window of icons
+    // would hold a megabyte of them), into a square of side pixels, scaled
+    // to fit the button; a page that is never shown never draws it.
+    using PicturePainter = std::function<void(QPainter&)>;
+    void setPicturePainter(PicturePainter painter, int side);
+    // The picture as it is drawn now, at the screen's scale.
+    QPixmap picture() const;
     void setHandCursor(bool on);
 
 protected:
@@ -136,8 +139,9 @@ protected:
 
 private:
     Look m_look;
-    mutable QPixmap m_picture;
-    mutable std::function<QPixmap(qreal scale)> m_provider;
+    QPixmap m_picture;
+    PicturePainter m_painter;
+    int m_painterSide = 0;
     bool m_hovered = false;
 };
 

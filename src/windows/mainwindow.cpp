@@ -149,8 +149,8 @@ void MainWindow::buildCatalogue(PageContainer* pages)
         button->setText(QString::fromStdString(CatalogueButtonText(entry.page)));
         button->setHandCursor(true);
         button->setLook({Qt::black, QColor(), QColor(0, 0, 0, 14), QColor(0, 0, 0, 30)});
-        button->setPictureProvider(
-            [&entry, size = icon.w](qreal scale) { return PackageIcon(entry, size, scale); });
+        button->setPicturePainter(
+            [&entry, size = icon.w](QPainter& p) { PaintPackageIcon(p, entry, size); }, icon.w);
         connect(button, &QAbstractButton::clicked, this,
                 [this, name = button->objectName()] { onCatalogueButtonClicked(name); });
 
@@ -202,8 +202,9 @@ void MainWindow::applyCatalogueFeed(const CatalogueFeed& feed)
             continue;
         const auto it = m_fed.find(button);
         const CatalogueEntry& look = it != m_fed.end() ? it->second.look : *slot;
-        icon->setPictureProvider(
-            [&look, size = icon->width()](qreal scale) { return PackageIcon(look, size, scale); });
+        icon->setPicturePainter(
+            [&look, size = icon->width()](QPainter& p) { PaintPackageIcon(p, look, size); },
+            icon->width());
         if (auto l = m_captionLabels.find(button); l != m_captionLabels.end())
             l->second->setText(it != m_fed.end() ? QString::fromStdString(it->second.feed.caption)
                                                  : QString::fromStdString(slot->caption));
