@@ -48,6 +48,7 @@ void quietenBrowserEngine()
     }
 }
 
+#if !defined(Q_OS_WIN)
 namespace {
 // Whether the engine's switches name this one (alone or with "=value").
 bool hasSwitch(const QByteArray& flags, QByteArrayView name)
@@ -58,6 +59,7 @@ bool hasSwitch(const QByteArray& flags, QByteArrayView name)
     return false;
 }
 } // namespace
+#endif
 
 void prepareBrowserEngineEnvironment()
 {
