@@ -36,9 +36,9 @@ void drawOutline(QPainter& p, const QWidget* w, QColor colour)
 // button (a link, a "×" label).
 bool isActivationKey(const QKeyEvent* e)
 {
-    const int k = e->key();
-    return !e->isAutoRepeat() && (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space)
-        && !(e->modifiers() & ~Qt::KeypadModifier);
+    return isEnterKey(e)
+        || (e->key() == Qt::Key_Space && !e->isAutoRepeat()
+            && !(e->modifiers() & ~Qt::KeypadModifier));
 }
 } // namespace
 
@@ -299,12 +299,8 @@ void SuperButton::setHandCursor(bool on)
 
 void SuperButton::keyPressEvent(QKeyEvent* e)
 {
-    // Enter presses as Space does; arrows go to the neighbour that way.
-    if (!e->isAutoRepeat() && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-        && !(e->modifiers() & ~Qt::KeypadModifier)) {
-        animateClick();
-        return;
-    }
+    // Arrows go to the neighbour that way. Enter goes on to the window,
+    // which presses its focused button (pressFocusedButton).
     if (moveFocusByArrow(this, e))
         return;
     QAbstractButton::keyPressEvent(e);

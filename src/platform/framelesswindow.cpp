@@ -83,7 +83,7 @@ void FramelessWindow::mouseMoveEvent(QMouseEvent* e)
 
 void FramelessWindow::keyPressEvent(QKeyEvent* e)
 {
-    // Enter on a push button (which reacts to Enter only in a dialogue).
+    // Enter on the focused button.
     if (pressFocusedButton(this, e))
         return;
     QWidget::keyPressEvent(e);

@@ -59,11 +59,15 @@ void orderTabsByPlace(QWidget* window)
         QWidget::setTabOrder(stops[i - 1].widget, stops[i].widget);
 }
 
+bool isEnterKey(const QKeyEvent* e)
+{
+    return !e->isAutoRepeat() && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        && !(e->modifiers() & ~Qt::KeypadModifier);
+}
+
 bool pressFocusedButton(QWidget* window, const QKeyEvent* e)
 {
-    if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
-        return false;
-    if (e->modifiers() & ~(Qt::KeypadModifier))
+    if (!isEnterKey(e))
         return false;
     auto* button = qobject_cast<QAbstractButton*>(window->focusWidget());
     if (!button || !button->isEnabled() || !button->isVisible() || button->window() != window)

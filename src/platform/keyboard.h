@@ -16,8 +16,12 @@ class QWidget;
 // their place in the chain; the keyboard skips them while hidden.
 void orderTabsByPlace(QWidget* window);
 
-// Enter (either key) on a focused button presses it, as Space does. True
-// when the key was used.
+// Enter, either key, not held: the key that presses the focused control.
+bool isEnterKey(const QKeyEvent* e);
+
+// Enter on the window's focused button (ours or a push button, which react
+// to it only in a dialogue) presses it, as Space does. True when the key
+// was used.
 bool pressFocusedButton(QWidget* window, const QKeyEvent* e);
 
 // Moves the focus from control to the nearest control beside it in the

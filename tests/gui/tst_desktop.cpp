@@ -129,12 +129,7 @@ class TestDesktop final : public QObject
         return w;
     }
 
-    // The name of the control of window that has the keyboard focus.
-    static QString focused(const QWidget* window)
-    {
-        QWidget* f = QApplication::focusWidget();
-        return f && (f == window || window->isAncestorOf(f)) ? f->objectName() : QString();
-    }
+    static QString focused(const QWidget* window) { return desktop::focusedIn(window); }
 
     // Tabs until the control has the focus; false when Tab moves nothing
     // or a round passes without it.

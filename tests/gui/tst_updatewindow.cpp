@@ -105,6 +105,17 @@ class TestUpdateWindow final : public QObject
         return nullptr;
     }
 
+    // The update window opened from the menu while the service sends the
+    // build slowly (50 KiB/s): the transfer is still going in the test.
+    UpdateWindow* openOnASlowService()
+    {
+        UpdateServiceOptions o;
+        o.rateLimit = 50 * 1024;
+        startService(o);
+        startProgram();
+        return openFromMenu();
+    }
+
     template <class T>
     static T* control(QWidget* w, const QString& name)
     {
@@ -401,11 +412,7 @@ private Q_SLOTS:
 
     void buttonsAndLinks()
     {
-        UpdateServiceOptions o;
-        o.rateLimit = 50 * 1024;
-        startService(o);
-        startProgram();
-        QPointer<UpdateWindow> window = openFromMenu();
+        QPointer<UpdateWindow> window = openOnASlowService();
         QVERIFY(window);
         auto* update = control<QAbstractButton>(window, u"更新5"_s);
         QTest::mouseClick(update, Qt::LeftButton);
@@ -440,17 +447,10 @@ private Q_SLOTS:
     {
         if (!desktop::isX11Desktop())
             QSKIP("reads the X window manager (an X display with one: scripts/with-desktop.sh)");
-        UpdateServiceOptions o;
-        o.rateLimit = 50 * 1024;
-        startService(o);
-        startProgram();
-        QPointer<UpdateWindow> window = openFromMenu();
+        QPointer<UpdateWindow> window = openOnASlowService();
         QVERIFY(window);
         QTRY_VERIFY(desktop::isManagerActive(window));
-        const auto focused = [&] {
-            QWidget* f = QApplication::focusWidget();
-            return f && window->isAncestorOf(f) ? f->objectName() : QString();
-        };
+        const auto focused = [&] { return desktop::focusedIn(window); };
         for (const QString& name : {u"关闭"_s, u"更新文本"_s, u"更新5"_s, u"确定"_s,
                                     u"透明标签2"_s, u"关闭"_s}) {
             QVERIFY(desktop::key(u"Tab"_s));
@@ -477,11 +477,7 @@ private Q_SLOTS:
     void closeRequestFromTheSystem()
     {
         QFETCH(int, answer);
-        UpdateServiceOptions o;
-        o.rateLimit = 50 * 1024;
-        startService(o);
-        startProgram();
-        UpdateWindow* window = openFromMenu();
+        UpdateWindow* window = openOnASlowService();
         QVERIFY(window);
         window->askOpenDownloadPage = [answer] { return answer; };
         window->close(); // as the keyboard's close command does

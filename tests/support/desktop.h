@@ -5,6 +5,7 @@
 // The helpers keep the test's event loop running while the tools work, so
 // the program under test sees the input as it arrives.
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPoint>
 #include <QProcess>
@@ -96,6 +97,14 @@ inline QString windowProperty(const QWidget* w, const char* property)
     return run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()),
                                          QString::fromLatin1(property)})
         .trimmed();
+}
+
+// The name of the control of window that has the keyboard focus (empty when
+// the focus is elsewhere).
+inline QString focusedIn(const QWidget* window)
+{
+    QWidget* f = QApplication::focusWidget();
+    return f && (f == window || window->isAncestorOf(f)) ? f->objectName() : QString();
 }
 
 // A quick click, press and release arriving together, as a tap does.
