@@ -64,6 +64,7 @@ int main(int argc, char* argv[])
     }
     prepareBrowserEngineEnvironment();
     QApplication app(argc, argv);
+    finishBrowserEngineEnvironment();
     const QString button = QString::fromUtf8(argv[1]);
     const int presses = std::max(1, std::atoi(argv[2]));
 

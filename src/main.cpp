@@ -27,6 +27,7 @@ int main(int argc, char* argv[])
     if (!wantsVerboseLogging(argc, argv))
         quietenBrowserEngine();
     QApplication app(argc, argv);
+    finishBrowserEngineEnvironment();
     app.setApplicationName(QStringLiteral("kivo-launcher"));
     app.setApplicationVersion(QStringLiteral("1.0.1"));
 

@@ -24,6 +24,35 @@ using namespace Qt::StringLiterals;
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 #endif
 
+namespace {
+#if !defined(Q_OS_WIN)
+// Set when the program itself turned GL off for its X display.
+bool s_glTurnedOff = false;
+
+QtMessageHandler s_previousHandler = nullptr;
+
+void dropEngineGraphicsNotice(QtMsgType type, const QMessageLogContext& context,
+                              const QString& message)
+{
+    // The engine says so when the display offers it no GL, which is what we
+    // arranged: our pages are never drawn.
+    if (type == QtWarningMsg && message.startsWith(u"No suitable graphics backend found"_s))
+        return;
+    if (s_previousHandler)
+        s_previousHandler(type, context, message);
+}
+
+// Whether the engine's switches name this one (alone or with "=value").
+bool hasSwitch(const QByteArray& flags, QByteArrayView name)
+{
+    for (const QByteArray& token : flags.split(' '))
+        if (token == name || token.startsWith(name.toByteArray() + '='))
+            return true;
+    return false;
+}
+#endif
+} // namespace
+
 bool wantsVerboseLogging(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsEmpty("KIVO_VERBOSE"))
@@ -46,20 +75,11 @@ void quietenBrowserEngine()
         flags += flags.isEmpty() ? "--log-level=3" : " --log-level=3";
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     }
+#if !defined(Q_OS_WIN)
+    s_previousHandler = qInstallMessageHandler(dropEngineGraphicsNotice);
+#endif
 }
 
-#if !defined(Q_OS_WIN)
-namespace {
-// Whether the engine's switches name this one (alone or with "=value").
-bool hasSwitch(const QByteArray& flags, QByteArrayView name)
-{
-    for (const QByteArray& token : flags.split(' '))
-        if (token == name || token.startsWith(name.toByteArray() + '='))
-            return true;
-    return false;
-}
-} // namespace
-#endif
 
 void prepareBrowserEngineEnvironment()
 {
@@ -87,6 +107,34 @@ void prepareBrowserEngineEnvironment()
     add("--enable-low-end-device-mode", "--enable-low-end-device-mode");
     add("--disable-features", "--disable-features=AudioServiceOutOfProcess");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+
+    // No GL for the X display either. The engine otherwise asks Qt's GLX
+    // support about the display as it starts, which loads the system's GL
+    // driver into the program: 30 MiB with a software renderer (the driver
+    // and its shader compiler), for pages that are never drawn. Qt reads the
+    // choice when GL is first asked about; finishBrowserEngineEnvironment()
+    // makes it then and takes the variable back, so that programs we start
+    // keep their GL. A choice the user made is kept.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+        s_glTurnedOff = true;
+    }
+#endif
+}
+
+void finishBrowserEngineEnvironment()
+{
+#if !defined(Q_OS_WIN)
+    if (!s_glTurnedOff)
+        return;
+    // Asking whether GL may run on threads makes Qt settle its GL support
+    // for the display now, while the variable says none. (On another
+    // platform the question would load that platform's GL: not asked.)
+    if (QGuiApplication::platformName() == u"xcb"_s)
+        QOpenGLContext::supportsThreadedOpenGL();
+    else
+        s_glTurnedOff = false;
+    qunsetenv("QT_XCB_GL_INTEGRATION");
 #endif
 }
 
@@ -102,7 +150,15 @@ void prepareSharedGraphicsContext()
         return;
     auto* context = new QOpenGLContext(qApp);
     context->setFormat(QSurfaceFormat::defaultFormat());
+#if !defined(Q_OS_WIN)
+    // Without GL on the display the context stays uncreated: it still tells
+    // the engine the application set up its sharing (no warning that it was
+    // loaded as a plugin), and the engine runs without GL.
+    if (!s_glTurnedOff)
+        context->create();
+#else
     context->create();
+#endif
     qt_gl_set_global_share_context(context);
 #endif
 }

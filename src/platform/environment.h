@@ -1,8 +1,10 @@
 #pragma once
 
 // Process-wide preparations for the browser engine that must happen before
-// the application object exists.
+// the application object exists; finishBrowserEngineEnvironment() right
+// after it is made.
 void prepareBrowserEngineEnvironment();
+void finishBrowserEngineEnvironment();
 
 // Whether the user asked to see the engine's logging (--verbose, or the
 // environment variable KIVO_VERBOSE set).
@@ -12,7 +14,8 @@ bool wantsVerboseLogging(int argc, char** argv);
 void quietenBrowserEngine();
 
 // The GL context the browser engine shares with the application. Made when
-// the engine is first loaded rather than at start-up.
+// the engine is first loaded rather than at start-up; on an X display it is
+// never created (the engine then draws nothing with GL, and needs nothing).
 void prepareSharedGraphicsContext();
 
 // "微软雅黑", "宋体" and "新宋体" resolve to an installed CJK font.

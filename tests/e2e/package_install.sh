@@ -38,7 +38,7 @@ cpack --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log" 2>&1
     || fail "cpack failed: $(tail -20 "$work/cpack.log")"
 deb=$(ls "$work"/pkg/kivo-launcher_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 libqt6webenginewidgets6 libcurl4 qt6-qpa-plugins qt6-translations-l10n; do
+for needed in libqt6widgets6 libqt6webenginecore6 libcurl4 qt6-qpa-plugins qt6-translations-l10n; do
     grep -q "$needed" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
 
@@ -59,7 +59,7 @@ if readelf -d /usr/bin/kivo-launcher | grep -E "RPATH|RUNPATH" | grep -qF "$buil
 fi
 
 # The services the installed program talks to (its build's defaults).
-"$build/bin/kivo-demo-services" >"$work/services.log" 2>&1 &
+"$build/bin/kivo-demo-services" --log-requests >"$work/services.log" 2>&1 &
 services=$!
 wait_for_services "$work/services.log" "$services"
 
@@ -121,6 +121,13 @@ start 2
 module=/usr/lib/kivo-launcher/kivo_browser_engine.so
 for _ in $(seq 300); do grep -qF "$module" "/proc/$pid/maps" && break; sleep 0.1; done
 grep -qF "$module" "/proc/$pid/maps" || fail "the kept setting (music on) was not read back"
+# The song page is asked for; the program plays it without the system's GL
+# driver (nothing of the engine's is drawn).
+for _ in $(seq 300); do grep -q "request: GET /song/" "$work/services.log" && break; sleep 0.1; done
+grep -q "request: GET /song/" "$work/services.log" || fail "the music box asked for no song"
+sleep 2
+gl=$(grep -oE "[^/]*(libGLX_|libEGL_|_dri\.so|libLLVM)[^ ]*$" "/proc/$pid/maps" | sort -u | tr "\n" " " || true)
+[ -z "$gl" ] || fail "the program loaded the system's GL driver: $gl"
 
 # The update window shows the notes and offers the page; nothing lands in the working folder.
 before=$(ls -A "$home" | sort)
@@ -145,7 +152,7 @@ active=$(xdotool getactivewindow)
 # A normal run says nothing on standard error.
 stop
 for log in "$work"/program*.log; do
-    if grep -qiE "webenginecontext|dbus|GL Type" "$log"; then
+    if grep -qiE "webenginecontext|dbus|GL Type|graphics backend|from a plugin|OpenGL" "$log"; then
         fail "noise on standard error in $(basename "$log"): $(head -5 "$log")"
     fi
 done

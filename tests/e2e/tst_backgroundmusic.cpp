@@ -14,6 +14,7 @@
 #include "testsettings.h"
 #include "windows/mainwindow.h"
 
+#include <QFile>
 #include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
@@ -23,6 +24,29 @@ namespace {
 const QString PlayingScript = u"(() => { const p = document.getElementById('player');"
                               u" return !!p && !p.paused && p.currentTime > 0; })()"_s;
 void noEnd(int) {}
+
+#if !defined(Q_OS_WIN)
+// The system GL libraries this process has mapped (vendor libraries of the
+// GL dispatch, DRI drivers, the shader compiler they bring).
+QStringList graphicsDriverMapped()
+{
+    QFile maps(u"/proc/self/maps"_s);
+    if (!maps.open(QIODevice::ReadOnly))
+        return {u"/proc/self/maps unreadable"_s};
+    QStringList found;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QString path = QString::fromLocal8Bit(line.mid(line.indexOf('/')));
+        const QString name = path.section(u'/', -1);
+        if (!line.contains('/') || found.contains(name))
+            continue;
+        if (name.startsWith(u"libGLX_"_s) || name.startsWith(u"libEGL_"_s)
+            || name.contains(u"_dri.so"_s) || name.startsWith(u"libLLVM"_s)
+            || name.startsWith(u"libvulkan_"_s))
+            found.append(name);
+    }
+    return found;
+}
+#endif
 
 struct PaintWatch final : QObject
 {
@@ -109,6 +133,12 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(songPageFetched(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(playing(box), 60000);
         QVERIFY(!box->isVisible());
+#if !defined(Q_OS_WIN)
+        // A page nobody sees is never drawn: the system's GL driver (tens of
+        // MB with a software renderer) stays out of the program.
+        const QStringList driver = graphicsDriverMapped();
+        QVERIFY2(driver.isEmpty(), qPrintable(driver.join(u", "_s)));
+#endif
 
         launcher.mainWindow().setWindowState(Qt::WindowMinimized);
         QTRY_COMPARE(navigations.count(), 2);

@@ -26,6 +26,7 @@ inline void deleteLeftoverWindows()
     {                                                                                             \
         prepareBrowserEngineEnvironment();                                                        \
         QApplication app(argc, argv);                                                             \
+        finishBrowserEngineEnvironment();                                                         \
         installFontSubstitutions();                                                               \
         TestObject tc;                                                                            \
         QTEST_SET_MAIN_SOURCE_PATH                                                                \

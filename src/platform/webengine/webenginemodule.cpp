@@ -6,7 +6,35 @@
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
-#include <QWebEngineView>
+#include <QWidget>
+
+namespace {
+
+// A browser box's page, held by a widget that is never shown. Our boxes
+// only load and play out of sight, so no web view is made: a view brings
+// the scene graph and, with it, the system's GL driver into the program
+// (about 30 MiB with a software driver) to draw pages nobody sees.
+class PageHolder final : public QWidget
+{
+    Q_OBJECT
+public:
+    PageHolder()
+        : m_page(new QWebEnginePage(this))
+    {
+        connect(m_page, &QWebEnginePage::loadFinished, this, &PageHolder::loadFinished);
+        connect(m_page, &QWebEnginePage::urlChanged, this, &PageHolder::urlChanged);
+    }
+    QWebEnginePage* page() const { return m_page; }
+
+Q_SIGNALS:
+    void loadFinished(bool ok);
+    void urlChanged(const QUrl& url);
+
+private:
+    QWebEnginePage* m_page;
+};
+
+} // namespace
 
 class WebEngineModule final : public QObject, public BrowserEngine
 {
@@ -16,25 +44,28 @@ class WebEngineModule final : public QObject, public BrowserEngine
 public:
     QWidget* createView(QWidget* parent) override
     {
-        return new QWebEngineView(parent);
+        auto* holder = new PageHolder;
+        holder->setParent(parent);
+        return holder;
     }
 
     void navigate(QWidget* view, const QUrl& url) override
     {
-        if (auto* v = qobject_cast<QWebEngineView*>(view))
-            v->setUrl(url);
+        if (auto* v = qobject_cast<PageHolder*>(view))
+            v->page()->setUrl(url);
     }
 
     void allowAutoplay(QWidget* view) override
     {
-        if (auto* v = qobject_cast<QWebEngineView*>(view))
-            v->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+        if (auto* v = qobject_cast<PageHolder*>(view))
+            v->page()->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture,
+                                                false);
     }
 
     void runJavaScript(QWidget* view, const QString& script,
                        std::function<void(const QVariant&)> result) override
     {
-        if (auto* v = qobject_cast<QWebEngineView*>(view))
+        if (auto* v = qobject_cast<PageHolder*>(view))
             v->page()->runJavaScript(script, [result](const QVariant& value) {
                 if (result)
                     result(value);
