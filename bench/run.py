@@ -28,6 +28,7 @@ RESULTS = ROOT / "bench" / "RESULTS.md"
 TRANSFER_MB = 200
 RATE_LIMIT_MBPS = 20  # per connection, for the rate-limited comparison
 DOWNLOAD_BUTTON = "ps"
+LONG_HOLD = 600  # s after the first sound: the memory with music on after ten minutes
 
 
 def log(text):
@@ -403,6 +404,8 @@ def main():
     try:
         music_ours, music_off = bench_startup_music(runs)
         mem_ours, mem_bare = bench_music_memory(runs, args.hold)
+        # Ten minutes each: one run, the two in turn, unless a quick run.
+        long_ours, long_bare = ([], []) if args.quick else bench_music_memory(1, LONG_HOLD)
         address, dl, dref = bench_first_download(max(1, runs // 2 + 1), 5)
     finally:
         if services:
@@ -459,10 +462,14 @@ def main():
         f"| start to first sound, music on | {msound:.0f} ms | — | — | "
         f"(for the record; {len(sounds)} of {len(music_ours)} runs heard) |",
         music_memory_row(mem_ours, mem_bare, args.hold),
+        (music_memory_row(long_ours, long_bare, LONG_HOLD) if long_ours else
+         f"| memory with music on, {LONG_HOLD} s after the first sound | not measured (--quick) "
+         f"| — | — | ≤ 0.8× |"),
         "",
         "The reference of the memory with music on is a bare Qt WebEngine view, never shown,",
         "playing the same song page of the demo music site (`bench/bareenginemusic.cpp`); the",
-        "median, and in brackets the smallest and the largest run.",
+        "median, and in brackets the smallest and the largest run. After ten minutes: one run",
+        "of each, in turn.",
         "",
         "## Press to save dialogue",
         "",

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds Kivo launcher and the benchmark programs in Release, runs every
 # benchmark on loopback and a virtual display, and writes bench/RESULTS.md.
-# Options go to bench/run.py (--runs N, --quick).
+# Options go to bench/run.py (--runs N, --quick). A full run takes about 35
+# minutes (the memory with music on after ten minutes, ours and the
+# reference, is twenty of them); --quick skips that figure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
