@@ -30,3 +30,22 @@ wait_for_services() {
     done
     fail "the demo services did not start within 60 s: $(cat "$1")"
 }
+
+# The first visible window matching xdotool search's criteria ($2...) that
+# still answers, within $1 seconds. Wine makes and drops helper windows as a
+# program starts; one that vanishes while xdotool reads it ends that search
+# with BadWindow, so the search is made again rather than trusted once.
+find_window() {
+    local until=$((SECONDS + $1)) w
+    shift
+    while [ "$SECONDS" -lt "$until" ]; do
+        for w in $(xdotool search --onlyvisible "$@" 2>/dev/null || true); do
+            if xdotool getwindowgeometry "$w" >/dev/null 2>&1; then
+                echo "$w"
+                return 0
+            fi
+        done
+        sleep 0.2
+    done
+    return 1
+}

@@ -92,7 +92,7 @@ as_user mkdir -p "$documents"
 as_user mkdir -p "$(dirname "$config")"
 printf '[Music configuration]\r\nconfiguration=0\r\n' | as_user tee "$config" >/dev/null
 (cd "$documents" && as_user "$wine" "$installed/kivo-launcher.exe" >"$work/program.log" 2>&1) &
-window=$(timeout 60 xdotool search --sync --onlyvisible --class kivo-launcher.exe | head -1)
+window=$(find_window 60 --class kivo-launcher.exe || true)
 [ -n "$window" ] || fail "the installed program shows no window"
 sleep 2
 eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -105,8 +105,8 @@ grep -q "GET /song/" "$work/services.log" && fail "music played before it was sw
 click $((X + 950 - 200 + 1 + 60)) $((Y + 35 + 1 + 15)) 2
 # The program's visible window of the settings' size.
 window_of_size() {
-    for w in $(xdotool search --onlyvisible --class kivo-launcher.exe); do
-        eval "$(xdotool getwindowgeometry --shell "$w")"
+    for w in $(xdotool search --onlyvisible --class kivo-launcher.exe 2>/dev/null || true); do
+        eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue
         [ "${WIDTH}x$HEIGHT" = "$1" ] && return 0
     done
     return 1

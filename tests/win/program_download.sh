@@ -11,6 +11,8 @@ set -euo pipefail
 build="$1" port="$2"
 shot="${4:-}"
 here="$(cd "$(dirname "$0")" && pwd)"
+fail() { echo "program_download: $*" >&2; exit 1; }
+. "$here/../e2e/common.sh"
 wine=/usr/lib/wine/wine64
 
 work=$(mktemp -d -t kivo-winprogram.XXXXXX)
@@ -38,12 +40,11 @@ mkdir -p "$work/Downloads"
 coproc server { exec python3 "$here/../support/download_server.py" 70000 --port "$port" \
     --name plain.bin; }
 read -r served_port <&"${server[0]}"
-[ "$served_port" = "$port" ] || { echo "program_download: port $port is taken" >&2; exit 1; }
+[ "$served_port" = "$port" ] || fail "port $port is taken"
 
 "$wine" "$bin/kivo-launcher.exe" >"$work/program.log" 2>&1 &
 program_pid=$!
-window=$(timeout 60 xdotool search --sync --onlyvisible --class kivo-launcher.exe | head -1)
-[ -n "$window" ] || { cat "$work/program.log" >&2; echo "program_download: no window" >&2; exit 1; }
+window=$(find_window 60 --class kivo-launcher.exe) || { cat "$work/program.log" >&2; fail "no window"; }
 sleep 2 # painted
 eval "$(xdotool getwindowgeometry --shell "$window")"
 if [ -n "$shot" ]; then
@@ -55,8 +56,7 @@ click() { xdotool mousemove "$1" "$2" click 1; sleep 0.5; }
 # 1-pixel border first.
 click $((X + 1 + 72 + 32)) $((Y + 1 + 40 + 17))
 click $((X + 1 + 4 + 41 + 60)) $((Y + 1 + 75 + 13 + 60))
-dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '保存文件' | head -1)
-[ -n "$dialog" ] || { cat "$work/program.log" >&2; echo "program_download: no save dialogue" >&2; exit 1; }
+dialog=$(find_window 30 --name '保存文件') || { cat "$work/program.log" >&2; fail "no save dialogue"; }
 sleep 1
 xdotool key --window "$dialog" Return
 
@@ -73,5 +73,5 @@ for _ in $(seq 60); do
 done
 cmp "$expected" "$work/Downloads/plain.bin"
 left=$(ls -A "$work/Downloads")
-[ "$left" = "plain.bin" ] || { echo "program_download: Downloads holds: $left" >&2; exit 1; }
+[ "$left" = "plain.bin" ] || fail "Downloads holds: $left"
 echo "program_download: saved $(stat -c %s "$work/Downloads/plain.bin") bytes in Downloads"

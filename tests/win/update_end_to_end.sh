@@ -55,7 +55,7 @@ export WINEPREFIX="$root/prefix"
 cd "$elsewhere"
 "$wine" "$work/$name" >"$root/program.log" 2>&1 &
 program=$!
-window=$(timeout 60 xdotool search --sync --onlyvisible --class "$name" | head -1)
+window=$(find_window 60 --class "$name" || true)
 [ -n "$window" ] || fail "no window"
 sleep 2
 eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -102,7 +102,7 @@ cmp -s "$work/$updated" "$build/bin/kivo-launcher.exe" || fail "the new build di
 for _ in $(seq 50); do kill -0 "$program" 2>/dev/null || break; sleep 0.2; done
 kill -0 "$program" 2>/dev/null && fail "the old program did not end"
 program=""
-timeout 60 xdotool search --sync --onlyvisible --class "$updated" >/dev/null \
+find_window 60 --class "$updated" >/dev/null \
     || fail "the new build shows no window"
 [ "$(ls -A "$elsewhere")" = "$name" ] || fail "the working folder changed: $(ls -A "$elsewhere")"
 grep -q "the program's name" "$elsewhere/$name" || fail "the user's file was replaced"
