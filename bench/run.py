@@ -143,10 +143,11 @@ def bench_startup_music(runs):
     return with_music, without
 
 
-def music_pss(command, workdir, env=None):
-    """PSS KiB of a program and its engine processes some seconds after its
+def music_pss(command, workdir, hold, env=None):
+    """PSS KiB of a program and its engine processes hold seconds after its
     first sound (the program reports it), or None when nothing was heard."""
-    proc = subprocess.run(command, cwd=workdir, capture_output=True, text=True, timeout=120,
+    proc = subprocess.run(command, cwd=workdir, capture_output=True, text=True,
+                          timeout=hold + 120,
                           env={**os.environ, **(env or {})})
     values = dict(line.split(" ", 1) for line in proc.stdout.splitlines() if " " in line)
     if values.get("first_sound", "none") == "none" or "pss_kib" not in values:
@@ -168,9 +169,10 @@ def bench_music_memory(runs, hold=10):
         ours, bare = [], []
         for i in range(runs):
             log(f"memory with music {i + 1}/{runs}")
-            ours.append(music_pss([str(work / "kivo-launcher-probe")], work, probe))
+            ours.append(music_pss([str(work / "kivo-launcher-probe")], work, hold, probe))
             engine_processes_gone()
-            bare.append(music_pss([str(BIN / "bench-bare-engine-music"), song, str(hold)], work))
+            bare.append(music_pss([str(BIN / "bench-bare-engine-music"), song, str(hold)], work,
+                                  hold))
             engine_processes_gone()
     return ours, bare
 

@@ -79,7 +79,12 @@ void watchForSound()
         });
     });
     poll->start(10);
-    QTimer::singleShot(30000, [] { reportSoundAndExit("first_sound none"); });
+    // Gives up after 30 s without a sound; once one is heard, the hold alone
+    // ends the program.
+    auto* giveUp = new QTimer(poll);
+    giveUp->setSingleShot(true);
+    QObject::connect(giveUp, &QTimer::timeout, [] { reportSoundAndExit("first_sound none"); });
+    giveUp->start(30000);
 }
 
 class FirstPaintProbe final : public QObject
