@@ -80,7 +80,6 @@ void quietenBrowserEngine()
 #endif
 }
 
-
 void prepareBrowserEngineEnvironment()
 {
 #if !defined(Q_OS_WIN)

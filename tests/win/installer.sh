@@ -92,8 +92,7 @@ as_user mkdir -p "$documents"
 as_user mkdir -p "$(dirname "$config")"
 printf '[Music configuration]\r\nconfiguration=0\r\n' | as_user tee "$config" >/dev/null
 (cd "$documents" && as_user "$wine" "$installed/kivo-launcher.exe" >"$work/program.log" 2>&1) &
-window=$(find_window 60 --class kivo-launcher.exe || true)
-[ -n "$window" ] || fail "the installed program shows no window"
+window=$(find_window 60 --class kivo-launcher.exe) || fail "the installed program shows no window"
 sleep 2
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$WIDTH" = 950 ] && [ "$HEIGHT" = 650 ] || fail "the main window is ${WIDTH}x$HEIGHT"

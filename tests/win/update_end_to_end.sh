@@ -55,8 +55,7 @@ export WINEPREFIX="$root/prefix"
 cd "$elsewhere"
 "$wine" "$work/$name" >"$root/program.log" 2>&1 &
 program=$!
-window=$(find_window 60 --class "$name" || true)
-[ -n "$window" ] || fail "no window"
+window=$(find_window 60 --class "$name") || fail "no window"
 sleep 2
 eval "$(xdotool getwindowgeometry --shell "$window")"
 for _ in $(seq 100); do grep -q "GET /song/" "$root/services.log" && break; sleep 0.2; done

@@ -18,8 +18,9 @@ class PageHolder final : public QWidget
 {
     Q_OBJECT
 public:
-    PageHolder()
-        : m_page(new QWebEnginePage(this))
+    explicit PageHolder(QWidget* parent)
+        : QWidget(parent)
+        , m_page(new QWebEnginePage(this))
     {
         connect(m_page, &QWebEnginePage::loadFinished, this, &PageHolder::loadFinished);
         connect(m_page, &QWebEnginePage::urlChanged, this, &PageHolder::urlChanged);
@@ -44,9 +45,7 @@ class WebEngineModule final : public QObject, public BrowserEngine
 public:
     QWidget* createView(QWidget* parent) override
     {
-        auto* holder = new PageHolder;
-        holder->setParent(parent);
-        return holder;
+        return new PageHolder(parent);
     }
 
     void navigate(QWidget* view, const QUrl& url) override
