@@ -6,8 +6,8 @@
 //
 //   bench-box-transfer URL FOLDER
 
-#include "platform/downloads.h"
-#include "platform/shell.h"
+#include "web/downloads.h"
+#include "system/shell.h"
 
 #include <QApplication>
 #include <QDir>

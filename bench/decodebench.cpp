@@ -4,7 +4,7 @@
 //
 //   bench-decode MEGABYTES ROUNDS
 
-#include "net/transportcipher.h"
+#include "update/transportcipher.h"
 
 #include <chrono>
 #include <cstdio>

@@ -4,7 +4,7 @@
 //
 //   bench-transfer ADDRESS OUTPUT-FILE
 
-#include "platform/transfer.h"
+#include "transfer/transfer.h"
 #include "update/updatelogic.h"
 
 #include <chrono>

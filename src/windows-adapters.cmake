@@ -8,7 +8,7 @@ add_library(kivo_logic_win STATIC
     # This build has no libcurl: texts come through the system's WinINet.
     # (Its own time limits are not kept everywhere, so the program fetches
     # with libcurl, as it transfers.)
-    ${_src}/platform/win/fetchtext_wininet.cpp
+    ${_src}/transfer/win/fetchtext_win.cpp
 )
 target_include_directories(kivo_logic_win PUBLIC "${_src}" PRIVATE "${CMAKE_BINARY_DIR}/generated")
 target_link_libraries(kivo_logic_win PUBLIC kivo_common ${KIVO_WINDOWS_PLATFORM_LIBRARIES})

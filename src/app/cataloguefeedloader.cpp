@@ -1,7 +1,7 @@
 #include "cataloguefeedloader.h"
 
 #include "catalogue/cataloguefeed.h"
-#include "platform/downloads.h"
+#include "web/downloads.h"
 #include "windows/mainwindow.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "categorynavigation.h"
 
-#include "platform/controls.h"
+#include "ui/controls.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // The reminders' own texts. The timed box they use, and its owner search,
 // belong to the platform layer.
 
-#include "platform/timedbox.h"
+#include "system/timedbox.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "timedmessage.h"
 
-#include "platform/codepage.h"
+#include "system/codepage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

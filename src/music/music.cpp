@@ -1,11 +1,11 @@
 #include "music.h"
 
 #include "music/clicksound.h"
-#include "platform/browserbox.h"
-#include "platform/environment.h"
-#include "platform/filehide.h"
-#include "platform/profile.h"
-#include "platform/sound.h"
+#include "web/browserbox.h"
+#include "web/engineenvironment.h"
+#include "system/filehide.h"
+#include "system/profile.h"
+#include "system/sound.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 // The byte-level parts of the online update. Plain C++.
 
 #include "config/buildsettings.h"
-#include "platform/transfer.h"
+#include "transfer/transfer.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,15 +1,15 @@
 #include "updater.h"
 
-#include "net/background.h"
+#include "system/background.h"
 
-#include "net/fetchtext.h"
-#include "net/transportcipher.h"
-#include "platform/codepage.h"
-#include "platform/environment.h"
-#include "platform/programexit.h"
+#include "transfer/fetchtext.h"
+#include "update/transportcipher.h"
+#include "system/codepage.h"
+#include "web/engineenvironment.h"
+#include "system/programexit.h"
 #include "update/updatelogic.h"
 #if defined(Q_OS_WIN)
-#include "platform/win/winplatform.h"
+#include "system/win/winplatform.h"
 #endif
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/transfer.h"
+#include "transfer/transfer.h"
 
 #include <atomic>
 #include <memory>

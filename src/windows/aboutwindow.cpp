@@ -2,9 +2,9 @@
 
 #include "windows/windowlook.h"
 
-#include "platform/browserbox.h"
-#include "platform/controls.h"
-#include "platform/shell.h"
+#include "web/browserbox.h"
+#include "ui/controls.h"
+#include "system/shell.h"
 
 #include <QAbstractButton>
 

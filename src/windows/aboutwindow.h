@@ -1,8 +1,8 @@
 #pragma once
 
 #include "config/buildsettings.h"
-#include "platform/framelesswindow.h"
-#include "platform/layout.h"
+#include "ui/framelesswindow.h"
+#include "ui/layout.h"
 
 class BrowserEngineLoader;
 class Shell;

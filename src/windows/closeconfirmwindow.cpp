@@ -2,7 +2,7 @@
 
 #include "windows/windowlook.h"
 
-#include "platform/controls.h"
+#include "ui/controls.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

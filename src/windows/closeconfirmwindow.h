@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/framelesswindow.h"
-#include "platform/layout.h"
+#include "ui/framelesswindow.h"
+#include "ui/layout.h"
 
 // Asks whether the program shall close. 确定 ends the program; 取消, "×"
 // and Esc close this window, and its owner brings MainWindow back.

@@ -8,10 +8,10 @@
 #include "config/siteaddresses.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/packageicons.h"
-#include "platform/browserbox.h"
-#include "platform/controls.h"
-#include "platform/downloads.h"
-#include "platform/shell.h"
+#include "web/browserbox.h"
+#include "ui/controls.h"
+#include "web/downloads.h"
+#include "system/shell.h"
 
 #include <QAbstractButton>
 #include <QPushButton>

@@ -4,8 +4,8 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/cataloguefeed.h"
 #include "catalogue/categorynavigation.h"
-#include "platform/framelesswindow.h"
-#include "platform/layout.h"
+#include "ui/framelesswindow.h"
+#include "ui/layout.h"
 
 #include <QPointer>
 

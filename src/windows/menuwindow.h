@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/framelesswindow.h"
-#include "platform/layout.h"
+#include "ui/framelesswindow.h"
+#include "ui/layout.h"
 
 // The drop-down menu under MainWindow's 菜单: loaded once, hidden, shown by
 // the button and placed only by MainWindow; it hides as soon as another

@@ -3,8 +3,8 @@
 #include "windows/windowlook.h"
 
 #include "music/music.h"
-#include "platform/clipboard.h"
-#include "platform/eventpump.h"
+#include "system/clipboard.h"
+#include "ui/eventpump.h"
 
 #include <QAbstractButton>
 #include <QPointer>

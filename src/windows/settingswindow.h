@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/framelesswindow.h"
-#include "platform/layout.h"
+#include "ui/framelesswindow.h"
+#include "ui/layout.h"
 
 class Clipboard;
 class Music;

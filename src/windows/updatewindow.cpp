@@ -2,10 +2,10 @@
 
 #include "windows/windowlook.h"
 
-#include "net/background.h"
-#include "platform/controls.h"
-#include "platform/programexit.h"
-#include "platform/shell.h"
+#include "system/background.h"
+#include "ui/controls.h"
+#include "system/programexit.h"
+#include "system/shell.h"
 #include "update/updatelogic.h"
 #include "update/updater.h"
 

@@ -2,8 +2,8 @@
 
 #include "update/updatestate.h"
 #include "config/buildsettings.h"
-#include "platform/framelesswindow.h"
-#include "platform/layout.h"
+#include "ui/framelesswindow.h"
+#include "ui/layout.h"
 
 class ProgramExit;
 class QTimer;

@@ -1,12 +1,12 @@
 #include "videoparsewindow.h"
 
-#include "platform/nativewindow.h"
+#include "ui/nativewindow.h"
 #include "windows/windowlook.h"
 
-#include "platform/controls.h"
-#include "platform/framelesswindow.h"
-#include "platform/keyboard.h"
-#include "platform/shell.h"
+#include "ui/controls.h"
+#include "ui/framelesswindow.h"
+#include "ui/keyboard.h"
+#include "system/shell.h"
 
 #include <QUrl>
 #include <QApplication>

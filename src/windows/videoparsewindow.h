@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/buildsettings.h"
-#include "platform/layout.h"
+#include "ui/layout.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -3,7 +3,7 @@
 // The look our windows share: one font, the program's green, and the hover
 // and pressed shades of their buttons.
 
-#include "platform/layout.h"
+#include "ui/layout.h"
 
 #include <QRgb>
 

@@ -4,7 +4,7 @@
 //
 // Input layout: section, key and value separated by zero bytes, then the text.
 
-#include "platform/profile.h"
+#include "system/profile.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 //
 // Input layout: first byte = key length (mod 64), then the key, then the text.
 
-#include "net/transportcipher.h"
+#include "update/transportcipher.h"
 
 #include <cstdint>
 #include <cstdlib>

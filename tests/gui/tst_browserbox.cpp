@@ -2,7 +2,7 @@
 // engine: Qt WebEngine's module on Linux, the system's web control on Windows.
 
 #include "demoserver.h"
-#include "platform/browserbox.h"
+#include "web/browserbox.h"
 #include "testmain.h"
 
 #include <QFile>

@@ -4,8 +4,8 @@
 
 #include "catalogue/catalogue.h"
 #include "cataloguelisting.h"
-#include "platform/browserbox.h"
-#include "platform/controls.h"
+#include "web/browserbox.h"
+#include "ui/controls.h"
 #include "answeringsavedialog.h"
 #include "recordingshell.h"
 #include "testmain.h"

@@ -3,8 +3,8 @@
 
 #include "catalogue/categorynavigation.h"
 #include "desktop.h"
-#include "platform/browserbox.h"
-#include "platform/controls.h"
+#include "web/browserbox.h"
+#include "ui/controls.h"
 #include "answeringsavedialog.h"
 #include "recordingshell.h"
 #include "testmain.h"

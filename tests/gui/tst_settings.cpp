@@ -2,9 +2,9 @@
 // waits, the file they write.
 
 #include "music/music.h"
-#include "platform/browserbox.h"
-#include "platform/eventpump.h"
-#include "platform/profile.h"
+#include "web/browserbox.h"
+#include "ui/eventpump.h"
+#include "system/profile.h"
 #include "recordingservices.h"
 #include "testmain.h"
 #include "testsettings.h"

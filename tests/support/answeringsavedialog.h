@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/downloads.h"
+#include "web/downloads.h"
 
 #include <QStringList>
 

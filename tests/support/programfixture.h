@@ -2,9 +2,9 @@
 
 #include "app/launcher.h"
 #include "answeringsavedialog.h"
-#include "platform/browserbox.h"
-#include "platform/downloads.h"
-#include "platform/programexit.h"
+#include "web/browserbox.h"
+#include "web/downloads.h"
+#include "system/programexit.h"
 #include "recordingservices.h"
 #include "recordingshell.h"
 #include "windows/mainwindow.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/clipboard.h"
-#include "platform/sound.h"
+#include "system/clipboard.h"
+#include "system/sound.h"
 #include "update/updater.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/shell.h"
+#include "system/shell.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/environment.h"
+#include "web/engineenvironment.h"
 
 #include <QApplication>
 #include <QPointer>

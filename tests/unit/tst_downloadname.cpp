@@ -1,6 +1,6 @@
 // The name a download is saved under, from whatever the server suggested.
 
-#include "platform/filename.h"
+#include "web/filename.h"
 
 #include <QtTest>
 

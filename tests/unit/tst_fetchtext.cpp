@@ -1,8 +1,8 @@
 // FetchText and RunInBackground against a loopback HTTP server.
 
 #include "demoserver.h"
-#include "net/background.h"
-#include "net/fetchtext.h"
+#include "system/background.h"
+#include "transfer/fetchtext.h"
 
 #include <QProcess>
 #include <QtTest>

@@ -1,6 +1,6 @@
 // The profile (INI) file behind the music switch, on fixture files.
 
-#include "platform/profile.h"
+#include "system/profile.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // Program-wide state at start-up and the exit clean-up.
 
 #include "app/appstate.h"
-#include "platform/programexit.h"
+#include "system/programexit.h"
 #include "testsettings.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
 // The transfer facility against the loopback server.
 
 #include "demoserver.h"
-#include "platform/transfer.h"
+#include "transfer/transfer.h"
 #include "scriptedservers.h"
 
 #include <QProcess>

@@ -2,7 +2,7 @@
 // from tests/unit/vectors/transport_vectors.py, an independent reading of
 // the cipher; its header works the digit rules through by hand.
 
-#include "net/transportcipher.h"
+#include "update/transportcipher.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // The update's addresses, progress arithmetic, replacement scripts and
 // signature check.
 
-#include "platform/codepage.h"
+#include "system/codepage.h"
 #include "testsettings.h"
 #include "update/updatelogic.h"
 #include "update/updater.h"

@@ -6,12 +6,12 @@
 //   tst_win_adapters.exe NEW-BUILD-EXE
 
 #include "music/clicksound.h"
-#include "net/background.h"
-#include "platform/codepage.h"
-#include "platform/filehide.h"
-#include "platform/profile.h"
-#include "platform/sound.h"
-#include "platform/win/winplatform.h"
+#include "system/background.h"
+#include "system/codepage.h"
+#include "system/filehide.h"
+#include "system/profile.h"
+#include "system/sound.h"
+#include "system/win/winplatform.h"
 #include "update/updatelogic.h"
 #include "wintest.h"
 

@@ -3,7 +3,7 @@
 //
 //   tst_win_fetch.exe PORT
 
-#include "net/fetchtext.h"
+#include "transfer/fetchtext.h"
 #include "wintest.h"
 
 #include <string>

@@ -3,9 +3,9 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/reminders.h"
-#include "net/transportcipher.h"
-#include "platform/codepage.h"
-#include "platform/profile.h"
+#include "update/transportcipher.h"
+#include "system/codepage.h"
+#include "system/profile.h"
 #include "update/updatelogic.h"
 #include "wintest.h"
 

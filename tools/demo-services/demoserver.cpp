@@ -2,7 +2,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/cataloguefeed.h"
-#include "net/transportcipher.h"
+#include "update/transportcipher.h"
 
 #include <httplib.h>
 #include <sodium.h>

@@ -3,7 +3,7 @@
 
 #include "config/buildsettings.h"
 #include "demoserver.h"
-#include "platform/codepage.h"
+#include "system/codepage.h"
 #include "update/updatelogic.h"
 
 #include <chrono>

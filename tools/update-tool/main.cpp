@@ -16,8 +16,8 @@
 
 #include "catalogue/cataloguefeed.h"
 #include "config/buildsettings.h"
-#include "net/transportcipher.h"
-#include "platform/codepage.h"
+#include "update/transportcipher.h"
+#include "system/codepage.h"
 #include "update/updatelogic.h"
 
 #include <fcntl.h>

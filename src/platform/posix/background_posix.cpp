@@ -1,8 +1,0 @@
-#include "net/background.h"
-
-#include <thread>
-
-void RunInBackground(std::function<void()> routine)
-{
-    std::thread(std::move(routine)).detach();
-}

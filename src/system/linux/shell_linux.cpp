@@ -1,0 +1,16 @@
+#include "system/shell.h"
+
+#include <QProcess>
+
+using namespace Qt::StringLiterals;
+
+bool SystemShell::openAddress(const QString& address)
+{
+    // xdg-open takes the address as a single argument; no shell is involved.
+    return QProcess::startDetached(u"xdg-open"_s, {address});
+}
+
+bool SystemShell::openFolder(const QString& path)
+{
+    return QProcess::startDetached(u"xdg-open"_s, {path});
+}

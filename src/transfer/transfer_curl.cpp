@@ -1,0 +1,510 @@
+// The transfer facility on libcurl: one probe, then one stream or several
+// ranged segments written into place, each on a thread of its own.
+
+#include "transfer/transfer.h"
+
+#include "transfer/curlglobal.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Paths are UTF-8. Windows' narrow file calls would read them in the
+// system's code page, and miss a folder with any other character.
+std::filesystem::path filePath(const std::string& utf8)
+{
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::FILE* openFile(const std::string& utf8, const wchar_t* wideMode, const char* mode)
+{
+#if defined(_WIN32)
+    (void)mode;
+    return _wfopen(filePath(utf8).c_str(), wideMode);
+#else
+    (void)wideMode;
+    return std::fopen(utf8.c_str(), mode);
+#endif
+}
+
+// Offsets beyond 2 GB: long is 32 bits on Windows.
+bool seekTo(std::FILE* file, std::int64_t offset)
+{
+#if defined(_WIN32)
+    return _fseeki64(file, offset, SEEK_SET) == 0;
+#else
+    return fseeko(file, off_t(offset), SEEK_SET) == 0;
+#endif
+}
+
+using Clock = std::chrono::steady_clock;
+
+// What the probe learned of the remote file.
+struct Probe
+{
+    bool ok = false;
+    std::int64_t total = -1; // -1: unknown
+    bool ranges = false;
+};
+
+// How one request ended.
+enum class Fetched
+{
+    Ok,
+    Failed,
+    RangeRefused, // the server did not answer the range it was asked: try one stream
+};
+
+} // namespace
+
+struct Downloader::Impl
+{
+    std::mutex mutex;
+    bool hasTask = false;
+    bool destroyed = false;
+    TransferTask task;
+    std::int64_t exactSize = -1; // the file must be this long; -1: as announced
+    std::atomic<std::int64_t> done{0};
+    std::atomic<bool> abort{false};
+    std::atomic<bool> finished{false};
+    std::atomic<bool> success{false};
+    std::thread runner;
+
+    void run();
+    Probe probe();
+    // A ranged request for bytes from..to, or (ranged false) the whole file,
+    // whose length must be total when total is known. onLength hears the
+    // length a whole-file answer announces, before its first byte is kept.
+    Fetched fetch(const std::string& path, std::int64_t from, std::int64_t to, bool ranged,
+                  std::int64_t total, const std::function<void(std::int64_t)>& onLength = {});
+    Fetched segmented(const Probe& p);
+    void configure(CURL* curl) const;
+};
+
+namespace {
+
+struct Segment
+{
+    Downloader::Impl* impl = nullptr;
+    std::FILE* file = nullptr; // this segment's own stream, at offset
+    std::int64_t offset = 0;   // where the next byte goes
+    std::int64_t end = -1;     // one past the last byte wanted; -1: to the end
+    std::int64_t from = 0;
+    std::int64_t total = -1; // the whole file's length, when known
+    bool ranged = false;
+    Clock::time_point lastByte = Clock::now();
+    std::chrono::milliseconds stall{};
+    bool overflow = false;
+    bool refused = false; // the answer is not the range asked for
+    bool checked = false; // the answer's head was checked at the first byte
+    // What the answer's head said (the last answer's, after redirects).
+    long status = 0;
+    std::string contentRange;
+    std::int64_t contentLength = -1;
+    const std::function<void(std::int64_t)>* onLength = nullptr;
+};
+
+std::string lowered(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+std::string headerValue(const std::string& line)
+{
+    std::string v = line.substr(line.find(':') + 1);
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
+        v.erase(v.begin());
+    while (!v.empty() && (v.back() == '\r' || v.back() == '\n' || v.back() == ' '))
+        v.pop_back();
+    return v;
+}
+
+// Whether "bytes FROM-TO/TOTAL" names exactly the range asked for (a total
+// of "*" is accepted only where the total is not known).
+bool rangeMatches(const std::string& value, std::int64_t from, std::int64_t to, std::int64_t total)
+{
+    long long a = -1, b = -1, t = -1;
+    char star = 0;
+    const std::string v = lowered(value);
+    if (std::sscanf(v.c_str(), "bytes %lld-%lld/%lld", &a, &b, &t) == 3)
+        return a == from && b == to && (total < 0 || t == total);
+    if (std::sscanf(v.c_str(), "bytes %lld-%lld/%c", &a, &b, &star) == 3 && star == '*')
+        return a == from && b == to && total < 0;
+    return false;
+}
+
+// Checks the head of an answer at its first byte: a ranged request wants a
+// 206 for exactly its range; a whole-file request any success.
+bool headAcceptable(Segment& s)
+{
+    s.checked = true;
+    if (s.ranged) {
+        if (s.status != 206 || !rangeMatches(s.contentRange, s.from, s.end - 1, s.total)) {
+            s.refused = true;
+            return false;
+        }
+        return true;
+    }
+    if (s.status < 200 || s.status >= 300)
+        return false;
+    if (s.total >= 0 && s.contentLength >= 0 && s.contentLength != s.total)
+        return false; // not the file the probe announced
+    if (s.onLength && *s.onLength)
+        (*s.onLength)(s.contentLength);
+    return true;
+}
+
+} // namespace
+
+void Downloader::Impl::configure(CURL* curl) const
+{
+    Curl().easy_setopt(curl, CURLOPT_URL, task.address.c_str());
+    Curl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
+    Curl().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp");
+    Curl().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(1, task.connect_timeout_ms)));
+    Curl().easy_setopt(curl, CURLOPT_BUFFERSIZE,
+                       long(std::clamp(task.block_size, 1024, CURL_MAX_READ_SIZE)));
+    if (task.address.rfind("ftp", 0) == 0) {
+        Curl().easy_setopt(curl, CURLOPT_USERNAME, task.user.c_str());
+        Curl().easy_setopt(curl, CURLOPT_PASSWORD, task.password.c_str());
+    }
+}
+
+Probe Downloader::Impl::probe()
+{
+    Probe result;
+    if (!loadCurl())
+        return result;
+    CURL* curl = Curl().easy_init();
+    if (!curl)
+        return result;
+    configure(curl);
+    Curl().easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    Curl().easy_setopt(curl, CURLOPT_TIMEOUT_MS,
+                       long(std::max(1, task.connect_timeout_ms + task.receive_timeout_ms)));
+    std::string acceptRanges;
+    Curl().easy_setopt(curl, CURLOPT_HEADERFUNCTION,
+                       +[](char* data, size_t size, size_t count, void* user) -> size_t {
+                           const std::string lower = lowered(std::string(data, size * count));
+                           if (lower.rfind("accept-ranges:", 0) == 0)
+                               *static_cast<std::string*>(user) = lower;
+                           return size * count;
+                       });
+    Curl().easy_setopt(curl, CURLOPT_HEADERDATA, &acceptRanges);
+    // destroy() does not wait for a server that never answers.
+    Curl().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION,
+                       +[](void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
+                           return static_cast<Downloader::Impl*>(user)->abort ? 1 : 0;
+                       });
+    Curl().easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    if (Curl().easy_perform(curl) == CURLE_OK) {
+        long status = 0;
+        Curl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        curl_off_t length = -1;
+        Curl().easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        result.ok = status >= 200 && status < 300;
+        result.total = result.ok ? length : -1;
+        result.ranges = acceptRanges.find("bytes") != std::string::npos;
+    }
+    Curl().easy_cleanup(curl);
+    return result;
+}
+
+Fetched Downloader::Impl::fetch(const std::string& path, std::int64_t from, std::int64_t to,
+                                bool ranged, std::int64_t total,
+                                const std::function<void(std::int64_t)>& onLength)
+{
+    // Each segment writes through a stream of its own, placed once at its
+    // offset and buffered: no lock, no seek and no system call per block.
+    std::FILE* file = openFile(path, L"r+b", "r+b");
+    if (!file)
+        return Fetched::Failed;
+    std::vector<char> buffer(std::size_t(1) << 20);
+    std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
+    CURL* curl = Curl().easy_init();
+    if (!curl || !seekTo(file, from)) {
+        if (curl)
+            Curl().easy_cleanup(curl);
+        std::fclose(file);
+        return Fetched::Failed;
+    }
+    configure(curl);
+    Segment seg;
+    seg.impl = this;
+    seg.file = file;
+    seg.offset = from;
+    seg.end = ranged ? to + 1 : total;
+    seg.from = from;
+    seg.total = total;
+    seg.ranged = ranged;
+    seg.onLength = &onLength;
+    seg.stall = std::chrono::milliseconds(std::max(1, task.receive_timeout_ms));
+    std::string range;
+    if (ranged) {
+        range = std::to_string(from) + "-" + std::to_string(to);
+        Curl().easy_setopt(curl, CURLOPT_RANGE, range.c_str());
+    }
+    Curl().easy_setopt(curl, CURLOPT_HEADERFUNCTION,
+                       +[](char* data, size_t size, size_t count, void* user) -> size_t {
+                           auto* s = static_cast<Segment*>(user);
+                           const std::string line(data, size * count);
+                           const std::string lower = lowered(line);
+                           if (lower.rfind("http/", 0) == 0) {
+                               // A new answer (after a redirect): its own head.
+                               s->status = std::atol(lower.c_str() + lower.find(' ') + 1);
+                               s->contentRange.clear();
+                               s->contentLength = -1;
+                           } else if (lower.rfind("content-range:", 0) == 0) {
+                               s->contentRange = headerValue(line);
+                           } else if (lower.rfind("content-length:", 0) == 0) {
+                               s->contentLength = std::atoll(headerValue(line).c_str());
+                           }
+                           return size * count;
+                       });
+    Curl().easy_setopt(curl, CURLOPT_HEADERDATA, &seg);
+    Curl().easy_setopt(curl, CURLOPT_WRITEFUNCTION,
+                       +[](char* data, size_t size, size_t count, void* user) -> size_t {
+                           auto* s = static_cast<Segment*>(user);
+                           const auto n = std::int64_t(size * count);
+                           if (s->impl->abort)
+                               return 0;
+                           if (!s->checked && !headAcceptable(*s))
+                               return 0;
+                           if (s->end >= 0 && s->offset + n > s->end) {
+                               s->overflow = true; // more than asked for, or than announced
+                               return 0;
+                           }
+                           if (std::fwrite(data, 1, size_t(n), s->file) != size_t(n))
+                               return 0;
+                           s->offset += n;
+                           s->impl->done += n;
+                           s->lastByte = Clock::now();
+                           return size_t(n);
+                       });
+    Curl().easy_setopt(curl, CURLOPT_WRITEDATA, &seg);
+    Curl().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION,
+                       +[](void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
+                           auto* s = static_cast<Segment*>(user);
+                           // The receive time-out: no byte for that long ends the transfer.
+                           return s->impl->abort || Clock::now() - s->lastByte > s->stall ? 1 : 0;
+                       });
+    Curl().easy_setopt(curl, CURLOPT_XFERINFODATA, &seg);
+    seg.lastByte = Clock::now();
+    const CURLcode rc = Curl().easy_perform(curl);
+    Curl().easy_cleanup(curl);
+    const bool written = std::fclose(file) == 0;
+    if (seg.refused)
+        return Fetched::RangeRefused;
+    if (ranged && !seg.checked && rc == CURLE_OK && seg.status != 206)
+        return Fetched::RangeRefused; // an empty answer that is no 206
+    if (rc != CURLE_OK || seg.overflow || !written || !seg.checked)
+        return Fetched::Failed;
+    if (ranged)
+        return seg.offset == to + 1 ? Fetched::Ok : Fetched::Failed; // exactly the asked range
+    return total < 0 || seg.offset == total ? Fetched::Ok : Fetched::Failed;
+}
+
+Fetched Downloader::Impl::segmented(const Probe& p)
+{
+    const int workers = std::max(1, task.worker_count);
+    const std::int64_t part = (p.total + workers - 1) / workers;
+    std::vector<std::thread> threads;
+    std::vector<Fetched> results(std::size_t(workers), Fetched::Ok);
+    for (int w = 0; w < workers; ++w) {
+        const std::int64_t from = w * part;
+        const std::int64_t to = std::min(p.total, from + part) - 1;
+        if (from > to)
+            continue;
+        threads.emplace_back([this, from, to, w, &results, total = p.total] {
+            results[std::size_t(w)] = fetch(task.local_file, from, to, true, total);
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    const auto any = [&](Fetched wanted) {
+        return std::any_of(results.begin(), results.end(), [=](Fetched r) { return r == wanted; });
+    };
+    return any(Fetched::RangeRefused) ? Fetched::RangeRefused
+        : any(Fetched::Failed)        ? Fetched::Failed
+                                      : Fetched::Ok;
+}
+
+void Downloader::Impl::run()
+{
+    const auto notify = [this](std::int32_t kind, std::int32_t value3) {
+        if (task.notify)
+            task.notify(kind, 0, 0, value3, 0);
+    };
+    // The started notification carries the total size, unknown (-1) as 0.
+    const auto notifyStarted = [&](std::int64_t total) {
+        notify(TRANSFER_STARTED, std::int32_t(std::clamp<std::int64_t>(total, 0, INT32_MAX)));
+    };
+    const auto emptyFile = [this] {
+        std::FILE* file = openFile(task.local_file, L"wb", "wb");
+        return file && std::fclose(file) == 0;
+    };
+
+    // A leftover from an earlier attempt would otherwise be installed.
+    std::error_code ec;
+    std::filesystem::remove(filePath(task.local_file), ec);
+
+    bool ok = false;
+    // A server that refuses HEAD may still serve the file: the probe's
+    // failure only means nothing is known beforehand.
+    Probe p = probe();
+    // Told the size beforehand: an announcement of another is not the file
+    // (more bytes are refused before the first is kept), and without one the
+    // told size is the limit.
+    const bool told = exactSize >= 0;
+    const bool otherSize = told && p.ok && p.total >= 0 && p.total != exactSize;
+    if (told && p.ok && p.total < 0)
+        p.total = exactSize;
+    if (!abort && !otherSize) {
+        if (p.ok)
+            notifyStarted(p.total);
+        // Made empty here; the segments write into it through their own streams.
+        if (emptyFile()) {
+            bool oneStream = true;
+            if (p.ok && task.worker_count > 1 && p.ranges && p.total > 0) {
+                const Fetched result = segmented(p);
+                ok = result == Fetched::Ok;
+                oneStream = false;
+                if (result == Fetched::RangeRefused && !abort) {
+                    // Ranges not honoured after all: start again as one stream.
+                    done = 0;
+                    oneStream = emptyFile();
+                }
+            }
+            if (oneStream && !abort) {
+                const std::function<void(std::int64_t)> started = [&](std::int64_t length) {
+                    if (!p.ok) // the length is first known now
+                        notifyStarted(length);
+                };
+                const std::int64_t total = p.ok ? p.total : exactSize;
+                ok = fetch(task.local_file, 0, total - 1, false, total, started) == Fetched::Ok;
+            }
+            // Every byte of the announced (or told) length, or no success.
+            const std::int64_t total = p.ok ? p.total : exactSize;
+            if (total >= 0)
+                ok = ok && done.load() == total
+                     && std::filesystem::file_size(filePath(task.local_file), ec) == std::uintmax_t(total);
+        }
+    }
+    success = ok && !abort;
+    finished = true;
+    notify(TRANSFER_ENDED, 0);
+}
+
+Downloader::Downloader()
+    : m_impl(std::make_shared<Impl>())
+{
+}
+
+Downloader::~Downloader()
+{
+    destroy();
+}
+
+bool Downloader::addTask(const TransferTask& task, std::int64_t exactSize)
+{
+    // A task that ended in failure no longer holds the object: its thread
+    // is let finish (outside the lock), and the new task starts afresh.
+    std::thread failed;
+    {
+        std::lock_guard lock(m_impl->mutex);
+        if (m_impl->destroyed)
+            return false;
+        if (m_impl->hasTask) {
+            if (!m_impl->finished || m_impl->success)
+                return false;
+            failed = std::move(m_impl->runner);
+            m_impl->hasTask = false;
+        }
+    }
+    if (failed.joinable()) {
+        if (failed.get_id() == std::this_thread::get_id())
+            failed.detach();
+        else
+            failed.join();
+    }
+    std::lock_guard lock(m_impl->mutex);
+    if (m_impl->hasTask || m_impl->destroyed)
+        return false;
+    m_impl->done = 0;
+    m_impl->abort = false;
+    m_impl->finished = false;
+    m_impl->success = false;
+    m_impl->hasTask = true;
+    m_impl->task = task;
+    m_impl->exactSize = exactSize;
+    m_impl->runner = std::thread([impl = m_impl] { impl->run(); });
+    return true;
+}
+
+bool Downloader::hasTask() const
+{
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->hasTask;
+}
+
+std::int64_t Downloader::bytesDone() const
+{
+    return m_impl->done.load();
+}
+
+bool Downloader::finished() const
+{
+    return m_impl->finished.load();
+}
+
+bool Downloader::succeeded() const
+{
+    return m_impl->success.load();
+}
+
+bool Downloader::isDestroyed() const
+{
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->destroyed;
+}
+
+void Downloader::destroy()
+{
+    std::thread runner;
+    {
+        std::lock_guard lock(m_impl->mutex);
+        if (m_impl->destroyed)
+            return;
+        m_impl->destroyed = true;
+        m_impl->hasTask = false;
+        m_impl->abort = true;
+        runner = std::move(m_impl->runner);
+    }
+    if (!runner.joinable())
+        return;
+    // Called from the facility's own notification (the install ends the
+    // program from there): that thread cannot wait for itself.
+    if (runner.get_id() == std::this_thread::get_id())
+        runner.detach();
+    else
+        runner.join();
+}

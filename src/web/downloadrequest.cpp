@@ -1,0 +1,491 @@
+#include "downloadrequest.h"
+
+#include "web/filename.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QStorageInfo>
+#include <QTemporaryFile>
+#include <QTimer>
+
+#include <sodium.h>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#endif
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What the network thread may hold for us while the user is still choosing
+// where to save, and between two reads later on.
+constexpr qint64 READ_BUFFER_BYTES = 1024 * 1024;
+// What one read takes from it.
+constexpr qsizetype BLOCK_BYTES = 256 * 1024;
+
+bool isWebScheme(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return (scheme == u"http"_s || scheme == u"https"_s) && !url.host().isEmpty();
+}
+
+// Errors after which the same transfer is worth asking for again.
+bool isNetworkBreak(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::NoError: // ended short of its announced length
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError: // our stall limit
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::InternalServerError:
+    case QNetworkReply::ServiceUnavailableError:
+    case QNetworkReply::UnknownServerError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The name given only now: rename(2) replaces whatever has the name, a
+// symbolic link included, and never writes through it.
+bool replaceFile(const QString& from, const QString& to, QString* why)
+{
+#ifdef Q_OS_WIN
+    const std::wstring a = QDir::toNativeSeparators(from).toStdWString();
+    const std::wstring b = QDir::toNativeSeparators(to).toStdWString();
+    if (MoveFileExW(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING))
+        return true;
+    *why = qt_error_string(int(GetLastError()));
+    return false;
+#else
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    *why = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+#endif
+}
+
+} // namespace
+
+QString formatBytes(qint64 bytes)
+{
+    if (bytes < 1024)
+        return u"%1 B"_s.arg(bytes);
+    if (bytes < 1024 * 1024)
+        return u"%1 KB"_s.arg(double(bytes) / 1024, 0, 'f', 1);
+    if (bytes < 1024LL * 1024 * 1024)
+        return u"%1 MB"_s.arg(double(bytes) / (1024 * 1024), 0, 'f', 1);
+    return u"%1 GB"_s.arg(double(bytes) / (1024.0 * 1024 * 1024), 0, 'f', 2);
+}
+
+DownloadRequest::DownloadRequest(QNetworkAccessManager& network, const QUrl& address,
+                                 ExpectedFile expected, QObject* parent)
+    : QObject(parent)
+    , m_network(network)
+    , m_url(address)
+    , m_finalUrl(address)
+    , m_expected(std::move(expected))
+{
+    m_expected.sha256Hex = m_expected.sha256Hex.toLower();
+}
+
+DownloadRequest::~DownloadRequest()
+{
+    dropReply();
+    if (m_state != State::Completed)
+        removePartial();
+}
+
+bool DownloadRequest::isFinished() const
+{
+    return m_state == State::Completed || m_state == State::Cancelled || m_state == State::Failed
+        || m_state == State::Page;
+}
+
+void DownloadRequest::start()
+{
+    if (!isWebScheme(m_url)) {
+        fail(u"下载失败：不是网络地址"_s);
+        return;
+    }
+    send(false);
+}
+
+void DownloadRequest::send(bool resume)
+{
+    if (!resume)
+        m_finalUrl = m_url;
+    m_hops = 0;
+    m_ranged = resume;
+    request(m_finalUrl);
+}
+
+void DownloadRequest::request(const QUrl& url)
+{
+    QNetworkRequest request(url);
+    // Every hop is ours to follow and check: http and https only, never a
+    // local file, at most MAX_REDIRECTS of them.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(STALL_MS);
+    // The bytes as stored: lengths, ranges and the hash are about them.
+    request.setRawHeader("Accept-Encoding", "identity");
+    if (m_ranged) {
+        request.setRawHeader("Range", "bytes=" + QByteArray::number(m_received) + '-');
+        request.setRawHeader("If-Range", !m_etag.isEmpty() ? m_etag : m_lastModified);
+    }
+    m_headersTaken = false;
+    m_finishedEarly = false;
+    m_reply = m_network.get(request);
+    m_reply->setReadBufferSize(READ_BUFFER_BYTES);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &DownloadRequest::onHeaders);
+    connect(m_reply, &QNetworkReply::readyRead, this, &DownloadRequest::onReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &DownloadRequest::onFinished);
+}
+
+bool DownloadRequest::isRedirect() const
+{
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return (status == 301 || status == 302 || status == 303 || status == 307 || status == 308)
+        && m_reply->hasRawHeader("Location");
+}
+
+void DownloadRequest::follow()
+{
+    const QUrl next =
+        m_finalUrl.resolved(QUrl::fromEncoded(m_reply->rawHeader("Location").trimmed()));
+    dropReply();
+    if (!isWebScheme(next)) {
+        qWarning("kivo: refused the redirect of %s to %s", qPrintable(m_url.toString()),
+                 qPrintable(next.toString()));
+        fail(u"下载失败：服务器把下载转到了不允许的地址"_s);
+        return;
+    }
+    if (++m_hops > MAX_REDIRECTS) {
+        qWarning("kivo: %s redirects more than %d times", qPrintable(m_url.toString()),
+                 MAX_REDIRECTS);
+        fail(u"下载失败：服务器转向的次数太多"_s);
+        return;
+    }
+    m_finalUrl = next;
+    request(next);
+}
+
+void DownloadRequest::onHeaders()
+{
+    if (!m_reply || m_headersTaken)
+        return;
+    const QVariant code = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!code.isValid())
+        return;
+    const int status = code.toInt();
+    if (isRedirect())
+        return; // a hop: followed once it has ended
+    m_headersTaken = true;
+    if (m_state == State::Connecting)
+        takeFirstAnswer(status);
+    else if (m_resuming)
+        takeResumeAnswer(status);
+}
+
+bool DownloadRequest::takeFirstAnswer(int status)
+{
+    const ContentDisposition disposition =
+        ParseContentDisposition(m_reply->rawHeader("Content-Disposition").toStdString());
+    const QByteArray type =
+        m_reply->rawHeader("Content-Type").split(';').first().trimmed().toLower();
+    if (!disposition.attachment && (type == "text/html" || type == "application/xhtml+xml")) {
+        // A page, not a file: a hidden page helps nobody, the browser shows it.
+        dropReply();
+        finish(State::Page);
+        Q_EMIT pageFound();
+        return false;
+    }
+    if (status < 200 || status >= 300) {
+        qWarning("kivo: %s answered %d", qPrintable(m_url.toString()), status);
+        fail(u"下载失败：服务器回答 %1"_s.arg(status));
+        return false;
+    }
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    m_total = length.isValid() ? length.toLongLong() : -1;
+    const QByteArray etag = m_reply->rawHeader("ETag").trimmed();
+    m_etag = etag.startsWith("W/") ? QByteArray() : etag;
+    m_lastModified = m_reply->rawHeader("Last-Modified").trimmed();
+    m_suggested = QString::fromStdString(disposition.fileName);
+    m_state = State::Offered;
+    Q_EMIT offered();
+    return true;
+}
+
+bool DownloadRequest::takeResumeAnswer(int status)
+{
+    if (status == 206) {
+        // Only exactly the rest of the same file continues it.
+        static const QRegularExpression range(u"^bytes (\\d+)-(\\d+)/(\\d+)$"_s);
+        const auto m = range.match(QString::fromLatin1(m_reply->rawHeader("Content-Range").trimmed()));
+        const QByteArray etag = m_reply->rawHeader("ETag").trimmed();
+        if (m.hasMatch() && m.captured(1).toLongLong() == m_received
+            && (m_total < 0 || m.captured(3).toLongLong() == m_total)
+            && (etag.isEmpty() || m_etag.isEmpty() || etag == m_etag)) {
+            m_total = m.captured(3).toLongLong();
+            m_resuming = false;
+            Q_EMIT changed();
+            return true;
+        }
+    } else if (status == 200) {
+        // The file changed (or ranges are not served): the whole of it again.
+        restartFile();
+        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        m_total = length.isValid() ? length.toLongLong() : -1;
+        const QByteArray etag = m_reply->rawHeader("ETag").trimmed();
+        m_etag = etag.startsWith("W/") ? QByteArray() : etag;
+        m_lastModified = m_reply->rawHeader("Last-Modified").trimmed();
+        m_resuming = false;
+        Q_EMIT changed();
+        return true;
+    }
+    // Anything else: from the start, as a break of its own.
+    dropReply();
+    if (m_resumes >= MAX_RESUMES) {
+        fail(u"下载失败：网络连接中断或服务器出错"_s);
+        return false;
+    }
+    ++m_resumes;
+    restartFile();
+    send(false);
+    return false;
+}
+
+void DownloadRequest::restartFile()
+{
+    m_received = 0;
+    if (m_file) {
+        m_file->resize(0);
+        m_file->seek(0);
+    }
+    if (m_hash)
+        crypto_hash_sha256_init(m_hash.get());
+}
+
+void DownloadRequest::accept(const QString& targetPath)
+{
+    if (m_state != State::Offered)
+        return;
+    m_target = QFileInfo(targetPath).absoluteFilePath();
+    const QString folder = QFileInfo(m_target).absolutePath();
+    // Created anew for its owner only (unnamed where the system allows,
+    // else with O_EXCL): no one else's file, and no one else can write
+    // into it or put another in its place.
+    m_file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(u".kivo-XXXXXXXXXXXX.part"_s));
+    m_file->setAutoRemove(false);
+    if (!m_file->open()) {
+        m_file.reset();
+        fail(u"下载失败：无法写入文件夹 %1"_s.arg(QDir::toNativeSeparators(folder)));
+        return;
+    }
+    if (!m_expected.sha256Hex.isEmpty() && sodium_init() >= 0) {
+        m_hash = std::make_unique<crypto_hash_sha256_state>();
+        crypto_hash_sha256_init(m_hash.get());
+    }
+    m_state = State::InProgress;
+    m_sinceNotice.start();
+    Q_EMIT changed();
+    onReadyRead(); // what arrived while the user chose
+    if (m_finishedEarly && m_state == State::InProgress)
+        onFinished();
+}
+
+void DownloadRequest::onReadyRead()
+{
+    if (!m_reply)
+        return;
+    if (!m_headersTaken) {
+        onHeaders();
+        if (!m_reply || !m_headersTaken)
+            return;
+    }
+    if (m_state != State::InProgress || m_resuming)
+        return;
+    // Through one block of our own, reused: a fresh buffer per read of
+    // megabytes costs more than the copy.
+    if (m_block.isEmpty())
+        m_block.resize(BLOCK_BYTES);
+    const qint64 cap = m_expected.size >= 0 ? m_expected.size : m_total;
+    for (qint64 n; (n = m_reply->read(m_block.data(), m_block.size())) > 0;) {
+        if (cap >= 0 && m_received + n > cap) {
+            qWarning("kivo: %s sent more than its %lld bytes; stopped",
+                     qPrintable(m_url.toString()), cap);
+            fail(u"下载失败：收到的数据超过了应有的大小（%1），已停止并删除"_s.arg(formatBytes(cap)));
+            return;
+        }
+        if (m_file->write(m_block.constData(), n) != n) {
+            const QStorageInfo disk(QFileInfo(m_target).absolutePath());
+            fail(disk.bytesAvailable() >= 0 && disk.bytesAvailable() < n
+                     ? u"下载失败：磁盘空间不足"_s
+                     : u"下载失败：无法写入文件（%1）"_s.arg(m_file->errorString()));
+            return;
+        }
+        if (m_hash)
+            crypto_hash_sha256_update(m_hash.get(),
+                                      reinterpret_cast<const unsigned char*>(m_block.constData()),
+                                      static_cast<unsigned long long>(n));
+        m_received += n;
+    }
+    notifyProgress();
+}
+
+void DownloadRequest::notifyProgress()
+{
+    if (m_sinceNotice.elapsed() < 100)
+        return;
+    m_sinceNotice.restart();
+    Q_EMIT changed();
+}
+
+void DownloadRequest::onFinished()
+{
+    if (!m_reply)
+        return;
+    if (isRedirect() && (m_state == State::Connecting || m_resuming)) {
+        follow();
+        return;
+    }
+    if (m_state == State::Offered) {
+        m_finishedEarly = true; // its bytes stay readable until the user decides
+        return;
+    }
+    onReadyRead(); // the last bytes
+    if (!m_reply)
+        return; // failed on them
+    const QNetworkReply::NetworkError error = m_reply->error();
+    const QString why = m_reply->errorString();
+    if (m_state == State::Connecting) {
+        // No answer to offer: no server, a refused or endless redirect.
+        dropReply();
+        qWarning("kivo: %s: %s", qPrintable(m_url.toString()), qPrintable(why));
+        m_failure = u"下载失败：%1"_s.arg(why);
+        finish(State::Failed);
+        return;
+    }
+    if (m_state != State::InProgress)
+        return;
+    if (error == QNetworkReply::NoError && !m_resuming && (m_total < 0 || m_received == m_total)) {
+        dropReply();
+        complete();
+        return;
+    }
+    dropReply();
+    if (!isNetworkBreak(error) || m_resumes >= MAX_RESUMES) {
+        fail(u"下载失败：网络连接中断或服务器出错"_s);
+        return;
+    }
+    // Broken by the network: ask again for the rest, where the server can
+    // show it is still the same file; otherwise for the whole.
+    ++m_resumes;
+    m_resuming = true;
+    Q_EMIT changed();
+    QTimer::singleShot(300 * m_resumes, this, [this] {
+        if (m_state != State::InProgress || !m_resuming)
+            return;
+        // Without a validator the rest could be of another file: the whole
+        // again (its answer is taken as a restart).
+        const bool sameFile = !m_etag.isEmpty() || !m_lastModified.isEmpty();
+        send(m_received > 0 && sameFile);
+    });
+}
+
+void DownloadRequest::complete()
+{
+    if (!m_file->flush()) {
+        fail(u"下载失败：无法写入文件（%1）"_s.arg(m_file->errorString()));
+        return;
+    }
+    if (!m_expected.sha256Hex.isEmpty()) {
+        unsigned char digest[crypto_hash_sha256_BYTES] = {};
+        if (m_hash)
+            crypto_hash_sha256_final(m_hash.get(), digest);
+        const QByteArray hex = QByteArray(reinterpret_cast<const char*>(digest), sizeof digest).toHex();
+        if (!m_hash || hex != m_expected.sha256Hex
+            || (m_expected.size >= 0 && m_received != m_expected.size)) {
+            qWarning("kivo: %s does not match the catalogue's SHA-256; removed",
+                     qPrintable(m_url.toString()));
+            fail(u"下载失败：文件与目录的校验值不符，可能已被篡改，已删除"_s);
+            return;
+        }
+    }
+    // Named only now (under its random name, never replacing anything),
+    // then moved over the chosen name.
+    const QString part = m_file->fileName();
+    // A temporary file's close() keeps its handle open; only its end lets
+    // go of it, and Windows moves no open file.
+    m_file.reset();
+    QString why;
+    if (!replaceFile(part, m_target, &why)) {
+        QFile::remove(part);
+        fail(u"下载失败：无法保存为 %1（%2）"_s.arg(QDir::toNativeSeparators(m_target), why));
+        return;
+    }
+    m_verified = !m_expected.sha256Hex.isEmpty();
+    finish(State::Completed);
+}
+
+void DownloadRequest::cancel()
+{
+    if (isFinished())
+        return;
+    dropReply();
+    removePartial();
+    finish(State::Cancelled);
+}
+
+void DownloadRequest::fail(const QString& why)
+{
+    qWarning("kivo: %s: %s", qPrintable(m_url.toString()), qPrintable(why));
+    dropReply();
+    removePartial();
+    m_failure = why;
+    finish(State::Failed);
+}
+
+void DownloadRequest::finish(State state)
+{
+    m_state = state;
+    m_resuming = false;
+    Q_EMIT changed();
+}
+
+void DownloadRequest::dropReply()
+{
+    if (!m_reply)
+        return;
+    QNetworkReply* reply = m_reply;
+    m_reply = nullptr;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+}
+
+void DownloadRequest::removePartial()
+{
+    // Where the system has unnamed files (Linux) the partial file has no
+    // name until complete() gives it one; elsewhere it is removed by name.
+    if (m_file)
+        m_file->setAutoRemove(true);
+    m_file.reset();
+}
