@@ -1,0 +1,1 @@
+// Bottom of the tree: includes nothing.

@@ -1,0 +1,3 @@
+#include "../shell.h"
+#include "../../config/settings.h"
+#include "../../ui/controls.h"

@@ -1,0 +1,2 @@
+#include "transfer/fetch.h"
+#include "kivo_build_config.h"
