@@ -21,6 +21,12 @@ cmake --build --preset "$preset"
 # The plain-C++ logic and the Windows adapters as 32-bit Windows programs.
 cmake --preset win32 >/dev/null
 cmake --build --preset win32
+# The same programs for 64-bit Windows, tested at once under 64-bit Wine,
+# which runs on every kernel: the 32-bit run below may not happen at all. A
+# display of their own: the adapters' test shows timed message boxes.
+cmake --preset win64-adapters >/dev/null
+cmake --build --preset win64-adapters
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset win64-adapters
 
 # A short, bounded fuzzing run of every fuzz target (clang's libFuzzer);
 # new inputs go to a scratch folder, the saved corpus stays as it is.
