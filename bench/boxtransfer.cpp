@@ -6,8 +6,8 @@
 //
 //   bench-box-transfer URL FOLDER
 
-#include "web/downloads.h"
 #include "system/shell.h"
+#include "web/downloads.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-// DecodeTransportText throughput: a text of the given size is enciphered
+// decodeTransportText throughput: a text of the given size is enciphered
 // once, then decoded again and again; prints MB/s (10^6 bytes of encoded
 // input a second) for each round.
 //
@@ -20,11 +20,11 @@ int main(int argc, char* argv[])
     std::string text(std::size_t(megabytes) * 500000, '\0');
     for (std::size_t i = 0; i < text.size(); ++i)
         text[i] = char('A' + (i * 7 + i / 13) % 26);
-    const std::string encoded = EncodeTransportText(text, key);
+    const std::string encoded = encodeTransportText(text, key);
 
     for (int r = 0; r < rounds; ++r) {
         const auto start = std::chrono::steady_clock::now();
-        const std::string decoded = DecodeTransportText(encoded, key, true, {});
+        const std::string decoded = decodeTransportText(encoded, key, true, {});
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (decoded != text) {

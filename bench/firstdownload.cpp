@@ -9,15 +9,15 @@
 //
 //   bench-first-download BUTTON PRESSES
 
-#include "config/buildsettings.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/categorynavigation.h"
-#include "web/browserbox.h"
+#include "config/buildsettings.h"
+#include "processtree.h"
+#include "system/shell.h"
 #include "ui/controls.h"
+#include "web/browserbox.h"
 #include "web/downloads.h"
 #include "web/engineenvironment.h"
-#include "system/shell.h"
-#include "processtree.h"
 #include "windows/mainwindow.h"
 
 #include <QApplication>
@@ -93,8 +93,8 @@ int main(int argc, char* argv[])
     }
 
     // The address the press hands to the box, for the reference run.
-    if (const CatalogueEntry* entry = FindCatalogueEntry(button.toStdString()))
-        std::printf("address %s\n", CatalogueAddress(*entry, settings).c_str());
+    if (const CatalogueEntry* entry = findCatalogueEntry(button.toStdString()))
+        std::printf("address %s\n", catalogueAddress(*entry, settings).c_str());
 
     {
         QEventLoop settle;

@@ -18,7 +18,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     TransferTask t;
-    FillUpdateTransferTask(t, argv[1], argv[2]);
+    fillUpdateTransferTask(t, argv[1], argv[2]);
 
     const auto start = std::chrono::steady_clock::now();
     Downloader downloader;

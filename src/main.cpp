@@ -1,20 +1,19 @@
 #include "app/appstate.h"
+#include "app/launcher.h"
+#include "app/singleinstance.h"
 #include "config/buildsettings.h"
 #include "music/music.h"
-#include "web/browserbox.h"
-#if !defined(Q_OS_WIN)
 #include "system/childprocesses.h"
-#include "system/termination.h"
-#endif
 #include "system/clipboard.h"
-#include "web/downloads.h"
-#include "web/engineenvironment.h"
 #include "system/programexit.h"
 #include "system/shell.h"
 #include "system/sound.h"
-#include "app/launcher.h"
-#include "app/singleinstance.h"
+#include "system/termination.h"
+#include "ui/localisation.h"
 #include "update/updater.h"
+#include "web/browserbox.h"
+#include "web/downloads.h"
+#include "web/engineenvironment.h"
 
 #include <QStandardPaths>
 #include <QApplication>
@@ -43,13 +42,10 @@ int main(int argc, char* argv[])
     AppState state(settings);
     ProgramExit exit;
     exit.registerRoutine([&state] { state.ExitCleanup(); });
-#if !defined(Q_OS_WIN)
     // However the program ends, the browser engine's helper processes end
-    // with it. (On Windows the system's web control runs inside our process,
-    // and the update's script, a child there, must outlive us.)
+    // with it.
     exit.registerRoutine([] { endChildProcesses(std::chrono::seconds(2)); });
     handleTerminationRequests(&app, [&exit] { exit.endProgram(); });
-#endif
 
     SystemShell shell;
     SystemSaveFileDialog saveDialog;

@@ -6,7 +6,8 @@
 set(_prefix "${CMAKE_BINARY_DIR}/wineprefix")
 set(KIVO_WINE_ENVIRONMENT
     "WINEPREFIX=${_prefix}" "WINEARCH=win64" "WINEDEBUG=-all"
-    "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d"
+    # The ";" escaped: CTest splits its environment list at a bare one.
+    "WINEDLLOVERRIDES=mscoree,mshtml=\\;winemenubuilder.exe=d"
     # Wine passes no QT_* variable to Windows programs; this one arrives as
     # QT_FORCE_STDERR_LOGGING, so the suites' output reaches CTest.
     "WINEQT_FORCE_STDERR_LOGGING=1"
@@ -37,8 +38,8 @@ endforeach()
 # program says so once and goes on.
 add_test(NAME tst_browserbox_without_web_control
          COMMAND tst_browserbox aMissingEngineIsToldOnceAndLogged)
-set(_without_control "${KIVO_WINE_ENVIRONMENT}")
-list(TRANSFORM _without_control REPLACE "^WINEDLLOVERRIDES=" "WINEDLLOVERRIDES=ieframe=;")
+string(REPLACE "WINEDLLOVERRIDES=" "WINEDLLOVERRIDES=ieframe=\\;" _without_control
+       "${KIVO_WINE_ENVIRONMENT}")
 set_tests_properties(tst_browserbox_without_web_control PROPERTIES FIXTURES_REQUIRED wine
     ENVIRONMENT "${_without_control}" RESOURCE_LOCK display TIMEOUT 120
     # Skipped would mean the control was there after all: not what is tested.

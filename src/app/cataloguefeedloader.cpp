@@ -137,7 +137,7 @@ bool CatalogueFeedLoader::take(const std::string& text, const std::string& signa
                                bool fromCache)
 {
     const FeedResult result =
-        VerifyCatalogueFeed(text, trimmed(signature), m_settings.UpdatePublicKey);
+        verifyCatalogueFeed(text, trimmed(signature), m_settings.UpdatePublicKey);
     if (!result.feed)
         return refuse(fromCache, result.error);
     const CatalogueFeed& feed = *result.feed;
@@ -154,8 +154,8 @@ bool CatalogueFeedLoader::take(const std::string& text, const std::string& signa
     // it reaches us: from a server that has not been updated, from someone
     // who keeps the address blocked so that the kept copy stays, or from the
     // cache of a program that was off for long.
-    if (CatalogueFeedExpired(feed, QDateTime::currentSecsSinceEpoch()))
-        return refuse(fromCache, "it expired at " + FormatFeedTime(feed.expiresUnix));
+    if (catalogueFeedExpired(feed, QDateTime::currentSecsSinceEpoch()))
+        return refuse(fromCache, "it expired at " + formatFeedTime(feed.expiresUnix));
     apply(feed);
     m_current = text;
     m_currentExpires = feed.expiresUnix;
@@ -185,7 +185,7 @@ void CatalogueFeedLoader::watchExpiry()
         return;
     }
     qWarning("kivo: the catalogue feed on the pages expired at %s; the built-in table is back",
-             FormatFeedTime(m_currentExpires).c_str());
+             formatFeedTime(m_currentExpires).c_str());
     apply(CatalogueFeed{});
     m_current.clear();
 }

@@ -5,10 +5,11 @@
 #include "catalogue/timedmessage.h"
 #include "music/music.h"
 #include "system/clipboard.h"
-#include "web/downloads.h"
-#include "web/browserbox.h"
 #include "system/programexit.h"
 #include "system/shell.h"
+#include "update/updater.h"
+#include "web/browserbox.h"
+#include "web/downloads.h"
 #include "windows/aboutwindow.h"
 #include "windows/closeconfirmwindow.h"
 #include "windows/feedbackwindow.h"
@@ -17,7 +18,6 @@
 #include "windows/settingswindow.h"
 #include "windows/updatewindow.h"
 #include "windows/videoparsewindow.h"
-#include "update/updater.h"
 
 #include <QApplication>
 
@@ -47,6 +47,9 @@ Launcher::Launcher(const BuildSettings& settings, AppState& state, ProgramExit& 
     });
     // The catalogue feed is fetched once the window is up: never a wait at
     // start-up, whatever the network does.
+    // A second press of a file still coming brings its dialogue back.
+    connect(&services.downloads, &Downloads::dialogRecalled, this,
+            [](DownloadDialog* dialog) { bringBack(dialog); });
     m_feed = std::make_unique<CatalogueFeedLoader>(settings, *m_main, &services.downloads,
                                                    services.feedCacheFolder);
     connect(m_main.get(), &FramelessWindow::firstPainted, this, [this] {
@@ -169,7 +172,7 @@ void Launcher::openVideoParse()
 
 void Launcher::showUsageNote()
 {
-    ShowTimedMessage(UsageNoteText(), MB_OK, QString::fromUtf8(REMINDER_TITLE));
+    showTimedMessage(usageNoteText(), MB_OK, QString::fromUtf8(REMINDER_TITLE));
 }
 
 void Launcher::showPasswordReminder()
@@ -177,9 +180,9 @@ void Launcher::showPasswordReminder()
     // The password is on the clipboard before the box says so; the search
     // page opens only once the box has closed.
     m_services.clipboard.setText(QString::fromStdString(m_settings.PackagePassword));
-    ShowTimedMessage(QStringLiteral("密码复制成功"), MB_ICONINFORMATION,
+    showTimedMessage(QStringLiteral("密码复制成功"), MB_ICONINFORMATION,
                      QString::fromUtf8(REMINDER_TITLE));
-    OpenInBrowser(m_services.shell, QString::fromStdString(m_settings.SearchHomeAddress));
+    openInBrowser(m_services.shell, QString::fromStdString(m_settings.SearchHomeAddress));
 }
 
 void Launcher::openFeedback()

@@ -5,10 +5,6 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
-#if !defined(Q_OS_WIN)
-#include <unistd.h>
-#endif
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -21,18 +17,6 @@ SingleInstance::SingleInstance(QObject* parent)
 }
 
 SingleInstance::~SingleInstance() = default;
-
-QString SingleInstance::socketPath()
-{
-#if defined(Q_OS_WIN)
-    return u"kivo-launcher-"_s + qEnvironmentVariable("USERNAME");
-#else
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty())
-        return QDir(runtime).filePath(u"kivo-launcher.socket"_s);
-    return QDir(QDir::tempPath()).filePath(u"kivo-launcher-%1.socket"_s.arg(::getuid()));
-#endif
-}
 
 bool SingleInstance::handOverToRunning()
 {

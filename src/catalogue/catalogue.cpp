@@ -59,8 +59,13 @@ public:
     Builder& placeholders(std::initializer_list<std::pair<int, int>> ranges)
     {
         for (auto [first, last] : ranges)
-            for (int n = first; n <= last; ++n)
-                placeholder(("谷歌浏览器" + std::to_string(n)).c_str());
+            for (int n = first; n <= last; ++n) {
+                // Appended, not "literal" + string: GCC 12 at -O2 warns of an
+                // overlap (-Wrestrict) that cannot happen in that join.
+                std::string name = "谷歌浏览器";
+                name += std::to_string(n);
+                placeholder(name.c_str());
+            }
         return *this;
     }
 
@@ -241,17 +246,17 @@ int captionUnits(const std::string& utf8)
 
 } // namespace
 
-const std::vector<CatalogueEntry>& Catalogue()
+const std::vector<CatalogueEntry>& catalogueTable()
 {
     static const std::vector<CatalogueEntry> table = buildCatalogue();
     return table;
 }
 
-const CatalogueEntry* FindCatalogueEntry(std::string_view button)
+const CatalogueEntry* findCatalogueEntry(std::string_view button)
 {
     static const auto index = [] {
         std::unordered_map<std::string_view, const CatalogueEntry*> m;
-        for (const CatalogueEntry& e : Catalogue())
+        for (const CatalogueEntry& e : catalogueTable())
             m.emplace(e.button, &e);
         return m;
     }();
@@ -259,14 +264,14 @@ const CatalogueEntry* FindCatalogueEntry(std::string_view button)
     return it == index.end() ? nullptr : it->second;
 }
 
-std::string CatalogueAddress(const CatalogueEntry& entry, const BuildSettings& settings)
+std::string catalogueAddress(const CatalogueEntry& entry, const BuildSettings& settings)
 {
     if (entry.host == H::None)
         return {};
     return joinHostAndPath(hostOf(entry.host, settings), entry.path);
 }
 
-std::string CatalogueFileName(const CatalogueEntry& entry)
+std::string catalogueFileName(const CatalogueEntry& entry)
 {
     const std::string_view path = entry.path;
     const auto query = path.find('?');
@@ -280,7 +285,7 @@ std::string CatalogueFileName(const CatalogueEntry& entry)
     return std::string(bare.substr(bare.rfind('/') + 1));
 }
 
-CatalogueRect CatalogueIconRect(const CatalogueEntry& e)
+CatalogueRect catalogueIconRect(const CatalogueEntry& e)
 {
     if (e.page == 0) {
         static constexpr int left[] = {8, 165, 321, 482, 633, 788};
@@ -295,11 +300,11 @@ CatalogueRect CatalogueIconRect(const CatalogueEntry& e)
     return {5 + 72 * e.column, e.row == 0 ? 10 : 92, 64, 64};
 }
 
-CatalogueRect CatalogueCaptionRect(const CatalogueEntry& e)
+CatalogueRect catalogueCaptionRect(const CatalogueEntry& e)
 {
     if (e.caption.empty())
         return {};
-    const CatalogueRect icon = CatalogueIconRect(e);
+    const CatalogueRect icon = catalogueIconRect(e);
     if (e.page == 0) {
         // Long captions get a wider label; the label starts a little further
         // in for the common width so that it sits under the icon's middle.
@@ -311,7 +316,7 @@ CatalogueRect CatalogueCaptionRect(const CatalogueEntry& e)
     return {icon.x + 1, icon.y + 60, 63, 24};
 }
 
-std::string CatalogueButtonText(int page)
+std::string catalogueButtonText(int page)
 {
     return std::string(page == 1 ? 54 : 50, ' ');
 }

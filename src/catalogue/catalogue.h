@@ -51,17 +51,17 @@ inline constexpr const char* PLACEHOLDER_CAPTION = "待添加";
 inline constexpr int CATALOGUE_PAGES = 13;
 
 // Every entry of pages 0 to 12, page by page in reading order.
-const std::vector<CatalogueEntry>& Catalogue();
+const std::vector<CatalogueEntry>& catalogueTable();
 
 // The entry of an icon button, or null.
-const CatalogueEntry* FindCatalogueEntry(std::string_view button);
+const CatalogueEntry* findCatalogueEntry(std::string_view button);
 
 // The full address of an entry's action (empty for an entry without one).
-std::string CatalogueAddress(const CatalogueEntry& entry, const BuildSettings& settings);
+std::string catalogueAddress(const CatalogueEntry& entry, const BuildSettings& settings);
 
 // The saved file name of a download: the query key "filename" where there
 // is one, else the last path segment.
-std::string CatalogueFileName(const CatalogueEntry& entry);
+std::string catalogueFileName(const CatalogueEntry& entry);
 
 // Place and size of an entry's icon and caption label on its page.
 struct CatalogueRect
@@ -69,12 +69,12 @@ struct CatalogueRect
     int x = 0, y = 0, w = 0, h = 0;
     bool operator==(const CatalogueRect&) const = default;
 };
-CatalogueRect CatalogueIconRect(const CatalogueEntry& entry);
-CatalogueRect CatalogueCaptionRect(const CatalogueEntry& entry); // w = 0: no caption
+CatalogueRect catalogueIconRect(const CatalogueEntry& entry);
+CatalogueRect catalogueCaptionRect(const CatalogueEntry& entry); // w = 0: no caption
 
 // The caption text of an icon button: blanks only, so that only the
 // picture shows (54 on page 1, 50 elsewhere).
-std::string CatalogueButtonText(int page);
+std::string catalogueButtonText(int page);
 
 // 按钮1: the push button over the lower edge of 微信放撤回多开 on page 12.
 struct CatalogueExtraButton

@@ -1,6 +1,8 @@
 #include "cataloguefeed.h"
 
 #include "catalogue/catalogue.h"
+#include "config/siteaddresses.h"
+#include "config/textrules.h"
 #include "update/updatelogic.h"
 
 #include <algorithm>
@@ -20,126 +22,10 @@ std::string_view trim(std::string_view s)
     return s;
 }
 
-// One code point of valid UTF-8 at s[i] (advancing i), or nothing: no
-// overlong forms, no surrogates, nothing above U+10FFFF (RFC 3629).
-std::optional<char32_t> nextCodePoint(std::string_view s, std::size_t& i)
-{
-    const auto byte = [&s](std::size_t k) { return k < s.size() ? (unsigned char)s[k] : 0u; };
-    const unsigned b0 = byte(i);
-    if (b0 < 0x80) {
-        ++i;
-        return char32_t(b0);
-    }
-    std::size_t length;
-    unsigned low = 0x80, high = 0xbf; // the second byte's range
-    char32_t cp;
-    if (b0 >= 0xc2 && b0 <= 0xdf) {
-        length = 2;
-        cp = b0 & 0x1f;
-    } else if (b0 >= 0xe0 && b0 <= 0xef) {
-        length = 3;
-        cp = b0 & 0x0f;
-        if (b0 == 0xe0)
-            low = 0xa0;
-        else if (b0 == 0xed)
-            high = 0x9f;
-    } else if (b0 >= 0xf0 && b0 <= 0xf4) {
-        length = 4;
-        cp = b0 & 0x07;
-        if (b0 == 0xf0)
-            low = 0x90;
-        else if (b0 == 0xf4)
-            high = 0x8f;
-    } else {
-        return std::nullopt;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        const unsigned b = byte(i + k);
-        if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xbf))
-            return std::nullopt;
-        cp = (cp << 6) | (b & 0x3f);
-    }
-    i += length;
-    return cp;
-}
-
-// Characters a reader does not see as themselves: controls (Cc), format
-// characters (Cf: bidirectional overrides and isolates, zero-width marks,
-// the soft hyphen, tags and the like) and the line and paragraph separators
-// (Zl, Zp). In a caption they reorder or hide what is shown; in an address
-// they make the file name shown differ from the one saved. Cf as of Unicode
-// 15.
-bool isHiddenCharacter(char32_t c)
-{
-    static constexpr char32_t ranges[][2] = {
-        {0x0000, 0x001f}, {0x007f, 0x009f}, // Cc
-        {0x00ad, 0x00ad}, {0x0600, 0x0605}, {0x061c, 0x061c}, {0x06dd, 0x06dd},
-        {0x070f, 0x070f}, {0x0890, 0x0891}, {0x08e2, 0x08e2}, {0x180e, 0x180e},
-        {0x200b, 0x200f}, {0x2028, 0x2029}, // Zl, Zp
-        {0x202a, 0x202e}, {0x2060, 0x2064}, {0x2066, 0x206f}, {0xfeff, 0xfeff},
-        {0xfff9, 0xfffb}, {0x110bd, 0x110bd}, {0x110cd, 0x110cd}, {0x13430, 0x1343f},
-        {0x1bca0, 0x1bca3}, {0x1d173, 0x1d17a}, {0xe0001, 0xe0001}, {0xe0020, 0xe007f},
-    };
-    return std::any_of(std::begin(ranges), std::end(ranges),
-                       [c](const char32_t(&r)[2]) { return c >= r[0] && c <= r[1]; });
-}
-
-// The text is valid UTF-8 already.
-bool hasHiddenCharacter(std::string_view s)
-{
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = nextCodePoint(s, i);
-        if (!c || isHiddenCharacter(*c))
-            return true;
-    }
-    return false;
-}
-
 bool allDigits(std::string_view s)
 {
     return !s.empty() &&
            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// http or https and a host, with a port of digits if any; no hidden
-// characters. Blanks and Chinese in the path are taken as the built-in
-// table takes them.
-bool isWebAddress(std::string_view a)
-{
-    std::string_view rest;
-    if (a.substr(0, 7) == "http://")
-        rest = a.substr(7);
-    else if (a.substr(0, 8) == "https://")
-        rest = a.substr(8);
-    else
-        return false;
-    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-    if (authority.find_first_of(" \\@") != std::string_view::npos)
-        return false;
-    std::string_view host;
-    std::string_view port;
-    bool hasPort = false;
-    if (!authority.empty() && authority.front() == '[') {
-        const std::size_t close = authority.find(']');
-        if (close == std::string_view::npos)
-            return false;
-        host = authority.substr(1, close - 1);
-        const std::string_view after = authority.substr(close + 1);
-        if (!after.empty() && after.front() != ':')
-            return false;
-        hasPort = !after.empty();
-        port = hasPort ? after.substr(1) : std::string_view();
-    } else {
-        const std::size_t colon = authority.find(':');
-        host = authority.substr(0, colon);
-        hasPort = colon != std::string_view::npos;
-        port = hasPort ? authority.substr(colon + 1) : std::string_view();
-    }
-    if (host.empty())
-        return false;
-    if (hasPort && (!allDigits(port) || port.size() > 5 || std::stol(std::string(port)) > 65535))
-        return false;
-    return !hasHiddenCharacter(a);
 }
 
 std::string lineError(std::size_t line, const std::string& what)
@@ -196,7 +82,7 @@ void civilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d)
 
 } // namespace
 
-FeedResult ParseCatalogueFeed(std::string_view text)
+FeedResult parseCatalogueFeed(std::string_view text)
 {
     const auto refuse = [](std::size_t line, const std::string& what) {
         return FeedResult{std::nullopt, line ? lineError(line, what) : what, line};
@@ -237,7 +123,7 @@ FeedResult ParseCatalogueFeed(std::string_view text)
                     return refuse(0, why);
             }
             const std::string button(trim(line.substr(1, line.size() - 2)));
-            const CatalogueEntry* slot = FindCatalogueEntry(button);
+            const CatalogueEntry* slot = findCatalogueEntry(button);
             if (!slot)
                 return refuse(number, "no slot named " + button);
             if (!slot->isPlaceholder() && slot->action != CatalogueAction::NavigateDownload)
@@ -268,7 +154,7 @@ FeedResult ParseCatalogueFeed(std::string_view text)
                 feed.sequence = std::stoull(std::string(value));
             }
             if (key == "expires") {
-                const auto expires = ParseFeedTime(value);
+                const auto expires = parseFeedTime(value);
                 if (!expires)
                     return refuse(number, "expires is not a UTC time such as "
                                           "2026-01-31T00:00:00Z");
@@ -319,22 +205,22 @@ FeedResult ParseCatalogueFeed(std::string_view text)
     return {std::move(feed), {}, 0};
 }
 
-FeedResult VerifyCatalogueFeed(std::string_view text, std::string_view signatureBase64,
+FeedResult verifyCatalogueFeed(std::string_view text, std::string_view signatureBase64,
                                std::string_view publicKeyHex)
 {
     if (signatureBase64.empty())
         return {std::nullopt, "the feed has no signature", 0};
-    if (!VerifySigned(SignedRole::CatalogueFeed, text, signatureBase64, publicKeyHex))
+    if (!verifySigned(SignedRole::CatalogueFeed, text, signatureBase64, publicKeyHex))
         return {std::nullopt, "the feed's signature does not verify", 0};
-    return ParseCatalogueFeed(text);
+    return parseCatalogueFeed(text);
 }
 
-bool CatalogueFeedExpired(const CatalogueFeed& feed, std::int64_t nowUnix)
+bool catalogueFeedExpired(const CatalogueFeed& feed, std::int64_t nowUnix)
 {
     return nowUnix >= feed.expiresUnix;
 }
 
-std::string FormatFeedTime(std::int64_t unixSeconds)
+std::string formatFeedTime(std::int64_t unixSeconds)
 {
     // Years of four digits, as the form has.
     constexpr std::int64_t first = -62167219200; // 0000-01-01T00:00:00Z
@@ -355,7 +241,7 @@ std::string FormatFeedTime(std::int64_t unixSeconds)
     return out;
 }
 
-std::optional<std::int64_t> ParseFeedTime(std::string_view t)
+std::optional<std::int64_t> parseFeedTime(std::string_view t)
 {
     // YYYY-MM-DDTHH:MM:SSZ exactly.
     static constexpr std::string_view form = "0000-00-00T00:00:00Z";
@@ -382,18 +268,18 @@ std::optional<std::int64_t> ParseFeedTime(std::string_view t)
     return daysFromCivil(y, mo, d) * 86400 + std::int64_t(h) * 3600 + mi * 60 + s;
 }
 
-std::string CatalogueFeedHeader(std::uint64_t sequence, std::int64_t expiresUnix)
+std::string catalogueFeedHeader(std::uint64_t sequence, std::int64_t expiresUnix)
 {
     return std::string("role = ") + CATALOGUE_FEED_ROLE + "\nsequence = " +
-           std::to_string(sequence) + "\nexpires = " + FormatFeedTime(expiresUnix) + "\n";
+           std::to_string(sequence) + "\nexpires = " + formatFeedTime(expiresUnix) + "\n";
 }
 
-std::string WithCatalogueFeedHeader(std::string_view text, std::uint64_t sequence,
+std::string withCatalogueFeedHeader(std::string_view text, std::uint64_t sequence,
                                     std::int64_t expiresUnix, std::vector<std::size_t>* sourceLines)
 {
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
-    std::string out = CatalogueFeedHeader(sequence, expiresUnix);
+    std::string out = catalogueFeedHeader(sequence, expiresUnix);
     if (sourceLines)
         sourceLines->assign(std::size(HEADER_KEYS), 0);
     bool inSlots = false;

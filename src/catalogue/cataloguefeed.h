@@ -62,29 +62,29 @@ inline constexpr std::uint64_t CATALOGUE_SEQUENCE_LIMIT = std::uint64_t(1) << 53
 // captions without control, format or separator characters; web addresses
 // with a host; hashes of 64 hexadecimal digits; sizes as whole numbers, and
 // only beside a hash.
-FeedResult ParseCatalogueFeed(std::string_view text);
+FeedResult parseCatalogueFeed(std::string_view text);
 
-// ParseCatalogueFeed, after checking signatureBase64 over the feed's exact
+// parseCatalogueFeed, after checking signatureBase64 over the feed's exact
 // bytes, signed for the catalogue feed's role, with the update key
 // (publicKeyHex).
-FeedResult VerifyCatalogueFeed(std::string_view text, std::string_view signatureBase64,
+FeedResult verifyCatalogueFeed(std::string_view text, std::string_view signatureBase64,
                                std::string_view publicKeyHex);
 
 // Whether the feed is past its expiry at nowUnix (seconds since 1970 UTC).
-bool CatalogueFeedExpired(const CatalogueFeed& feed, std::int64_t nowUnix);
+bool catalogueFeedExpired(const CatalogueFeed& feed, std::int64_t nowUnix);
 
 // The header's time form, "2026-01-31T00:00:00Z" (UTC; years 0000 to 9999).
-std::string FormatFeedTime(std::int64_t unixSeconds);
-std::optional<std::int64_t> ParseFeedTime(std::string_view text);
+std::string formatFeedTime(std::int64_t unixSeconds);
+std::optional<std::int64_t> parseFeedTime(std::string_view text);
 
 // The three header lines.
-std::string CatalogueFeedHeader(std::uint64_t sequence, std::int64_t expiresUnix);
+std::string catalogueFeedHeader(std::uint64_t sequence, std::int64_t expiresUnix);
 
 // The operator's text with this header in front: a byte order mark and the
 // header lines already there (role, sequence, expires before the first
 // slot) are dropped, everything else is kept as written. sourceLines, if
 // given, receives for each line of the result its line in text (0: a line
 // of the new header), so that a complaint can point into the operator's file.
-std::string WithCatalogueFeedHeader(std::string_view text, std::uint64_t sequence,
+std::string withCatalogueFeedHeader(std::string_view text, std::uint64_t sequence,
                                     std::int64_t expiresUnix,
                                     std::vector<std::size_t>* sourceLines = nullptr);

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-void SelectCategory(const CategoryControls& controls, const HyperlinkBox* link)
+void selectCategory(const CategoryControls& controls, const HyperlinkBox* link)
 {
     const auto it = std::find(controls.links.begin(), controls.links.end(), link);
     if (it == controls.links.end())

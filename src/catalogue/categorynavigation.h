@@ -53,4 +53,4 @@ struct CategoryControls
 
 // Makes link the selected category: its background light green, the 12
 // others white, the marker under it and its page shown.
-void SelectCategory(const CategoryControls& controls, const HyperlinkBox* link);
+void selectCategory(const CategoryControls& controls, const HyperlinkBox* link);

@@ -43,7 +43,7 @@ void paintPlaceholder(QPainter& p, int size)
 
 } // namespace
 
-void PaintPackageIcon(QPainter& p, const CatalogueEntry& entry, int size)
+void paintPackageIcon(QPainter& p, const CatalogueEntry& entry, int size)
 {
     if (entry.icon == "+") {
         paintPlaceholder(p, size);

@@ -9,4 +9,4 @@ struct CatalogueEntry;
 // placeholder.
 // Drawn with p into the square (0, 0, size, size) of the painter's
 // coordinates, at whatever scale the painter has (crisp at every scale).
-void PaintPackageIcon(QPainter& p, const CatalogueEntry& entry, int size);
+void paintPackageIcon(QPainter& p, const CatalogueEntry& entry, int size);

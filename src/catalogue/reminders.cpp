@@ -1,6 +1,6 @@
 #include "reminders.h"
 
-std::string UsageNoteUtf8()
+std::string usageNoteUtf8()
 {
     const char* lines[] = {
         "功效:",

@@ -10,4 +10,4 @@
 inline constexpr const char* REMINDER_TITLE = "温馨提醒";
 
 // The usage note of 按钮1 in UTF-8: fifteen lines joined by CR LF.
-std::string UsageNoteUtf8();
+std::string usageNoteUtf8();

@@ -66,13 +66,13 @@ std::optional<std::string> toStd(const std::optional<QByteArray>& bytes)
 
 } // namespace
 
-QByteArray ReadWindowClass(const QWidget* window)
+QByteArray readWindowClass(const QWidget* window)
 {
     // The class name the system would report, at most 260 characters.
     return QByteArray(window->metaObject()->className()).left(260);
 }
 
-QByteArray ReadWindowTitle(const QWidget* window)
+QByteArray readWindowTitle(const QWidget* window)
 {
     const QString title = window->windowTitle();
     if (title.isEmpty())
@@ -81,11 +81,11 @@ QByteArray ReadWindowTitle(const QWidget* window)
     // does; character by character through our converter, since Qt for
     // Windows has no GBK codec of its own.
     QByteArray bytes;
-    if (const auto gbk = Utf8ToGbk(title.toStdString())) {
+    if (const auto gbk = utf8ToGbk(title.toStdString())) {
         bytes = QByteArray::fromStdString(*gbk);
     } else {
         for (const char32_t c : title.toUcs4()) {
-            const auto one = Utf8ToGbk(QString::fromUcs4(&c, 1).toStdString());
+            const auto one = utf8ToGbk(QString::fromUcs4(&c, 1).toStdString());
             bytes += one ? QByteArray::fromStdString(*one) : QByteArray("?");
         }
     }
@@ -94,21 +94,11 @@ QByteArray ReadWindowTitle(const QWidget* window)
     return bytes;
 }
 
-bool MatchesWindowFilter(const WindowCandidate& c, std::int64_t processId,
-                         const std::optional<QByteArray>& titleFilter,
-                         const std::optional<QByteArray>& classFilter, bool visibleOnly)
-{
-    const WindowFacts facts{c.visible, c.processId, c.hasParent, c.className.toStdString(),
-                            c.title.toStdString()};
-    return WindowFilterMatches(facts, processId, toStd(titleFilter), toStd(classFilter),
-                               visibleOnly);
-}
-
-QWidget* FindProcessWindow(std::int64_t processId, std::optional<QByteArray> titleFilter,
+QWidget* findProcessWindow(std::int64_t processId, std::optional<QByteArray> titleFilter,
                            std::optional<QByteArray> classFilter,
                            std::optional<std::int32_t> timeLimitMs, bool visibleOnly)
 {
-    const double limit = WindowSearchLimitMs(timeLimitMs);
+    const double limit = windowSearchLimitMs(timeLimitMs);
     QElapsedTimer clock;
     clock.start();
 
@@ -127,22 +117,22 @@ QWidget* FindProcessWindow(std::int64_t processId, std::optional<QByteArray> tit
             continue; // gone while events were processed
         if (visibleOnly && !w->isVisible())
             continue;
-        const WindowCandidate candidate{w, w->isVisible(), ownProcessId(),
-                                        w->parentWidget() != nullptr, ReadWindowClass(w),
-                                        ReadWindowTitle(w)};
-        if (MatchesWindowFilter(candidate, processId, titleFilter, classFilter, visibleOnly))
+        const WindowFacts facts{w->isVisible(), ownProcessId(), w->parentWidget() != nullptr,
+                                readWindowClass(w).toStdString(), readWindowTitle(w).toStdString()};
+        if (windowFilterMatches(facts, processId, toStd(titleFilter), toStd(classFilter),
+                                visibleOnly))
             return w;
         QCoreApplication::processEvents();
     }
     return nullptr;
 }
 
-std::int32_t ShowTimedMessage(const QString& text, std::optional<std::int32_t> type,
+std::int32_t showTimedMessage(const QString& text, std::optional<std::int32_t> type,
                               std::optional<QString> title, std::optional<QWidget*> owner,
                               std::optional<std::int32_t> timeoutMs)
 {
     QWidget* parent = owner ? *owner
-                            : FindProcessWindow(ownProcessId(), std::nullopt, std::nullopt,
+                            : findProcessWindow(ownProcessId(), std::nullopt, std::nullopt,
                                                 OWNER_SEARCH_LIMIT_MS, true);
     const std::int32_t style = type.value_or(DEFAULT_TIMED_TYPE);
     QMessageBox box(iconOf(style), title.value_or(QString::fromUtf8(DEFAULT_TIMED_TITLE)),
@@ -180,7 +170,7 @@ std::int32_t ShowTimedMessage(const QString& text, std::optional<std::int32_t> t
     return buttons.size() == 1 ? buttons.front().second : Cancel;
 }
 
-QString UsageNoteText()
+QString usageNoteText()
 {
-    return QString::fromStdString(UsageNoteUtf8());
+    return QString::fromStdString(usageNoteUtf8());
 }

@@ -9,8 +9,10 @@
 std::string joinHostAndPath(const std::string& host, const std::string& path);
 
 // The tagline's forum thread page, opened by MainWindow's 确定.
-std::string ForumPageAddress(const BuildSettings& settings);
+std::string forumPageAddress(const BuildSettings& settings);
 
 // Whether address is an http or https address (the scheme in any case) with
-// a host after it: the only kind the program fetches or hands to the shell.
-bool IsWebAddress(std::string_view address);
+// a host (an IPv6 one in brackets), a port of digits if any, no user part and
+// nothing a reader does not see: the only kind the program fetches, offers
+// in its catalogue or hands to the shell. The one check of that rule.
+bool isWebAddress(std::string_view address);

@@ -93,7 +93,7 @@ std::vector<std::uint8_t> make()
 
 } // namespace
 
-const std::vector<std::uint8_t>& ClickSound()
+const std::vector<std::uint8_t>& clickSound()
 {
     static const std::vector<std::uint8_t> wav = make();
     return wav;

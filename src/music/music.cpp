@@ -1,11 +1,11 @@
 #include "music.h"
 
 #include "music/clicksound.h"
-#include "web/browserbox.h"
-#include "web/engineenvironment.h"
 #include "system/filehide.h"
+#include "system/folders.h"
 #include "system/profile.h"
 #include "system/sound.h"
+#include "web/browserbox.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,14 +42,7 @@ Music::Music(const BuildSettings& settings, MusicState& state, BrowserBox& box, 
 
 QString Music::defaultConfigPath()
 {
-#if defined(Q_OS_WIN)
-    // A user's settings on Windows live in %APPDATA%.
-    const auto userFolder = QStandardPaths::AppDataLocation;
-#else
-    const auto userFolder = QStandardPaths::AppConfigLocation;
-#endif
-    return configPathFor(QCoreApplication::applicationDirPath(),
-                         QStandardPaths::writableLocation(userFolder));
+    return configPathFor(QCoreApplication::applicationDirPath(), userSettingsFolder());
 }
 
 QString Music::configPathFor(const QString& programFolder, const QString& userConfigFolder)
@@ -68,7 +61,7 @@ void Music::PlayRandomSong()
 {
     const int n = m_draw.draw(tickCount());
     m_state.current_song_number = n;
-    m_state.current_song_address = SongPageAddress(m_settings.MusicSiteBase, n);
+    m_state.current_song_address = songPageAddress(m_settings.MusicSiteBase, n);
     m_box.setAddress(QString::fromStdString(m_state.current_song_address));
 }
 
@@ -79,15 +72,15 @@ void Music::Stop()
 
 int Music::ReadMusicSetting() const
 {
-    const auto value = ReadProfileString(QFile::encodeName(m_configPath).toStdString(), Section, Key);
-    return value ? ProfileInt(*value) : 0;
+    const auto value = readProfileString(QFile::encodeName(m_configPath).toStdString(), Section, Key);
+    return value ? profileInt(*value) : 0;
 }
 
 void Music::SaveMusicSetting(const char* value)
 {
     const std::string path = QFile::encodeName(m_configPath).toStdString();
-    if (WriteProfileString(path, Section, Key, value))
-        SetFileHidden(path);
+    if (writeProfileString(path, Section, Key, value))
+        setFileHidden(path);
 }
 
 bool Music::configExists() const
@@ -109,5 +102,5 @@ void Music::StartupMusicCheck()
 
 void Music::playClickSound()
 {
-    m_sound.playOnce(ClickSound());
+    m_sound.playOnce(clickSound());
 }

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-std::string SongPageAddress(const std::string& musicSiteBase, int number)
+std::string songPageAddress(const std::string& musicSiteBase, int number)
 {
     const SongPage& song = SongPages.at(std::size_t(number - 1));
     std::string path = std::string("/song/#hash=") + song.hash;

@@ -31,7 +31,7 @@ inline constexpr std::array<SongPage, 14> SongPages = {{
 }};
 
 // The page of song number n (1 to 14) under the music site's base address.
-std::string SongPageAddress(const std::string& musicSiteBase, int number);
+std::string songPageAddress(const std::string& musicSiteBase, int number);
 
 // The program-wide music state.
 struct MusicState

@@ -4,4 +4,4 @@
 
 // Gives a file exactly the "hidden" attribute (others cleared). Windows
 // only; elsewhere files have no such attribute and this does nothing.
-void SetFileHidden(const std::string& path);
+void setFileHidden(const std::string& path);

@@ -1,12 +1,5 @@
 #include "programexit.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#endif
-
-#include <cstdio>
-#include <cstdlib>
-
 ProgramExit::ProgramExit(Terminator terminate)
     : m_terminate(terminate)
 {
@@ -38,16 +31,4 @@ void ProgramExit::endProgram()
 {
     runRoutines();
     m_terminate(0);
-}
-
-void ProgramExit::terminateProcess(int code)
-{
-    std::fflush(nullptr);
-#if defined(_WIN32)
-    // At once, as on POSIX: _Exit on Windows still runs every library's
-    // detach, and the web control's may hold the ended program (and its
-    // file, which the update's script waits to delete) for many seconds.
-    TerminateProcess(GetCurrentProcess(), UINT(code));
-#endif
-    std::_Exit(code);
 }

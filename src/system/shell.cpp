@@ -6,17 +6,13 @@
 
 using namespace Qt::StringLiterals;
 
-bool isWebAddress(const QString& address)
+bool openInBrowser(Shell& shell, const QString& address)
 {
-    if (!IsWebAddress(address.toStdString()))
-        return false;
+    if (!isWebAddress(address.toStdString()))
+        return false; // the shell would also run programs and open local files
+    // What the rule takes, Qt must read as an address with a host too.
     const QUrl url(address, QUrl::TolerantMode);
-    return url.isValid() && !url.host().isEmpty();
-}
-
-bool OpenInBrowser(Shell& shell, const QString& address)
-{
-    if (!isWebAddress(address))
+    if (!url.isValid() || url.host().isEmpty())
         return false;
     return shell.openAddress(address);
 }

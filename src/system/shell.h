@@ -13,13 +13,11 @@ public:
     virtual bool openFolder(const QString& path) = 0;
 };
 
-// Only http and https addresses with a host are opened: anything else could
-// make the shell run a program or open a local file.
-bool isWebAddress(const QString& address);
-
 // Opens a web address in the default browser. Returns false, and runs
-// nothing, when the address is not a web address or nothing could be started.
-bool OpenInBrowser(Shell& shell, const QString& address);
+// nothing, when the address is not a web address (isWebAddress: anything
+// else could make the shell run a program or open a local file) or nothing
+// could be started.
+bool openInBrowser(Shell& shell, const QString& address);
 
 // The real shell of this system (xdg-open, or the Windows shell).
 class SystemShell final : public Shell

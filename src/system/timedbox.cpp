@@ -1,6 +1,6 @@
 #include "timedbox.h"
 
-bool WindowFilterMatches(const WindowFacts& w, std::int64_t processId,
+bool windowFilterMatches(const WindowFacts& w, std::int64_t processId,
                          const std::optional<std::string>& titleFilter,
                          const std::optional<std::string>& classFilter, bool visibleOnly)
 {
@@ -16,7 +16,7 @@ bool WindowFilterMatches(const WindowFacts& w, std::int64_t processId,
     return true;
 }
 
-double WindowSearchLimitMs(std::optional<std::int32_t> timeLimitMs)
+double windowSearchLimitMs(std::optional<std::int32_t> timeLimitMs)
 {
     return !timeLimitMs || *timeLimitMs < 0 ? double(DEFAULT_FIND_LIMIT_MS) : double(*timeLimitMs);
 }

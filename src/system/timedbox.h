@@ -29,16 +29,16 @@ struct WindowFacts
     bool visible = false;
     std::int64_t processId = 0;
     bool hasParent = false;
-    std::string className; // what ReadWindowClass gives
-    std::string title;     // what ReadWindowTitle gives (GBK)
+    std::string className; // what readWindowClass gives
+    std::string title;     // what readWindowTitle gives (GBK)
 };
 
 // Whether the window is the one the search looks for: of the process,
 // without a parent, and (when given) with the class and title filters
 // contained, case-sensitively, in its class name and title.
-bool WindowFilterMatches(const WindowFacts& window, std::int64_t processId,
+bool windowFilterMatches(const WindowFacts& window, std::int64_t processId,
                          const std::optional<std::string>& titleFilter,
                          const std::optional<std::string>& classFilter, bool visibleOnly);
 
 // The search's time limit in ms: left out or negative is a year.
-double WindowSearchLimitMs(std::optional<std::int32_t> timeLimitMs);
+double windowSearchLimitMs(std::optional<std::int32_t> timeLimitMs);

@@ -22,4 +22,4 @@ struct CurlApi
 const CurlApi* loadCurl();
 
 // The loaded library; only after loadCurl() returned it.
-const CurlApi& Curl();
+const CurlApi& curlApi();

@@ -22,7 +22,8 @@ struct FetchTimeouts
     const std::atomic<bool>* abort = nullptr;
 };
 
-// Called between blocks of the body; see ProcessPendingWindowEvents.
+// Called between blocks of the body, so that a caller on the user-interface
+// thread can keep its windows painting.
 using EventPump = void (*)();
 
 // HTTP GET of address, always from the server, never from a cache. Every
@@ -31,5 +32,5 @@ using EventPump = void (*)();
 // body up to its first zero byte; the bytes read so far when the transfer
 // breaks off; empty text when nothing could be fetched. Only http and https
 // addresses are fetched (also across redirects).
-std::string FetchText(std::string address, const FetchTimeouts& timeouts = {},
+std::string fetchText(std::string address, const FetchTimeouts& timeouts = {},
                       EventPump pumpEvents = nullptr);

@@ -1,6 +1,8 @@
-// FetchText on libcurl, standing in for the Windows Internet functions.
+// fetchText on libcurl, standing in for the Windows Internet functions.
 
 #include "transfer/fetchtext.h"
+
+#include "config/siteaddresses.h"
 
 #include "transfer/curlglobal.h"
 
@@ -58,13 +60,15 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 
 } // namespace
 
-std::string FetchText(std::string address, const FetchTimeouts& timeouts, EventPump pumpEvents)
+std::string fetchText(std::string address, const FetchTimeouts& timeouts, EventPump pumpEvents)
 {
     std::replace(address.begin(), address.end(), '\\', '/');
+    if (!isWebAddress(address))
+        return {};
 
     if (!loadCurl())
         return {};
-    CURL* curl = Curl().easy_init();
+    CURL* curl = curlApi().easy_init();
     if (!curl)
         return {};
 
@@ -77,33 +81,33 @@ std::string FetchText(std::string address, const FetchTimeouts& timeouts, EventP
         sink.deadline = Clock::now() + timeouts.total;
     curl_slist* headers = nullptr;
     // Always from the server: no cache on the way may answer instead.
-    headers = Curl().slist_append(headers, "Cache-Control: no-cache");
-    headers = Curl().slist_append(headers, "Pragma: no-cache");
+    headers = curlApi().slist_append(headers, "Cache-Control: no-cache");
+    headers = curlApi().slist_append(headers, "Pragma: no-cache");
 
-    Curl().easy_setopt(curl, CURLOPT_URL, address.c_str());
-    Curl().easy_setopt(curl, CURLOPT_USERAGENT, UserAgent);
-    Curl().easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    Curl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    Curl().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    Curl().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    Curl().easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    Curl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    Curl().easy_setopt(curl, CURLOPT_BUFFERSIZE, ReadBlock);
-    Curl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(timeouts.connect.count()));
+    curlApi().easy_setopt(curl, CURLOPT_URL, address.c_str());
+    curlApi().easy_setopt(curl, CURLOPT_USERAGENT, UserAgent);
+    curlApi().easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curlApi().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curlApi().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curlApi().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curlApi().easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    curlApi().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curlApi().easy_setopt(curl, CURLOPT_BUFFERSIZE, ReadBlock);
+    curlApi().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(timeouts.connect.count()));
     // A transfer that moves no byte for the stall time is given up.
-    Curl().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    Curl().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
-    Curl().easy_setopt(curl, CURLOPT_XFERINFODATA, &sink);
-    Curl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onBlock);
-    Curl().easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    curlApi().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curlApi().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
+    curlApi().easy_setopt(curl, CURLOPT_XFERINFODATA, &sink);
+    curlApi().easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onBlock);
+    curlApi().easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
 
     // The outcome is not examined: what arrived before a failure is the
     // result, and a failure before any byte leaves it empty.
     sink.lastProgress = Clock::now();
-    Curl().easy_perform(curl);
+    curlApi().easy_perform(curl);
 
-    Curl().slist_free_all(headers);
-    Curl().easy_cleanup(curl);
+    curlApi().slist_free_all(headers);
+    curlApi().easy_cleanup(curl);
 
     if (sink.tooLong || sink.cutShort)
         return {};

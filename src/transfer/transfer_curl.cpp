@@ -3,6 +3,7 @@
 
 #include "transfer/transfer.h"
 
+#include "system/files.h"
 #include "transfer/curlglobal.h"
 
 #include <curl/curl.h>
@@ -21,34 +22,6 @@
 #include <vector>
 
 namespace {
-
-// Paths are UTF-8. Windows' narrow file calls would read them in the
-// system's code page, and miss a folder with any other character.
-std::filesystem::path filePath(const std::string& utf8)
-{
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::FILE* openFile(const std::string& utf8, const wchar_t* wideMode, const char* mode)
-{
-#if defined(_WIN32)
-    (void)mode;
-    return _wfopen(filePath(utf8).c_str(), wideMode);
-#else
-    (void)wideMode;
-    return std::fopen(utf8.c_str(), mode);
-#endif
-}
-
-// Offsets beyond 2 GB: long is 32 bits on Windows.
-bool seekTo(std::FILE* file, std::int64_t offset)
-{
-#if defined(_WIN32)
-    return _fseeki64(file, offset, SEEK_SET) == 0;
-#else
-    return fseeko(file, off_t(offset), SEEK_SET) == 0;
-#endif
-}
 
 using Clock = std::chrono::steady_clock;
 
@@ -169,21 +142,73 @@ bool headAcceptable(Segment& s)
     return true;
 }
 
+// libcurl's callbacks for one segment; user is its Segment.
+
+// One line of an answer's head.
+size_t onSegmentHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* s = static_cast<Segment*>(user);
+    const std::string line(data, size * count);
+    const std::string lower = lowered(line);
+    if (lower.rfind("http/", 0) == 0) {
+        // A new answer (after a redirect): its own head.
+        s->status = std::atol(lower.c_str() + lower.find(' ') + 1);
+        s->contentRange.clear();
+        s->contentLength = -1;
+    } else if (lower.rfind("content-range:", 0) == 0) {
+        s->contentRange = headerValue(line);
+    } else if (lower.rfind("content-length:", 0) == 0) {
+        s->contentLength = std::atoll(headerValue(line).c_str());
+    }
+    return size * count;
+}
+
+// Bytes of the body, written in place; anything but all of them ends the
+// transfer.
+size_t onSegmentBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* s = static_cast<Segment*>(user);
+    const auto n = std::int64_t(size * count);
+    if (s->impl->abort)
+        return 0;
+    if (!s->checked && !headAcceptable(*s))
+        return 0;
+    if (s->end >= 0 && s->offset + n > s->end) {
+        s->overflow = true; // more than asked for, or than announced
+        return 0;
+    }
+    if (std::fwrite(data, 1, size_t(n), s->file) != size_t(n))
+        return 0;
+    s->offset += n;
+    s->impl->done += n;
+    s->lastByte = Clock::now();
+    return size_t(n);
+}
+
+// The receive time-out: no byte for that long ends the transfer, as does
+// the facility's abort.
+int onSegmentProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto* s = static_cast<Segment*>(user);
+    return s->impl->abort || Clock::now() - s->lastByte > s->stall ? 1 : 0;
+}
+
 } // namespace
 
 void Downloader::Impl::configure(CURL* curl) const
 {
-    Curl().easy_setopt(curl, CURLOPT_URL, task.address.c_str());
-    Curl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
-    Curl().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp");
-    Curl().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    Curl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    Curl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(1, task.connect_timeout_ms)));
-    Curl().easy_setopt(curl, CURLOPT_BUFFERSIZE,
-                       long(std::clamp(task.block_size, 1024, CURL_MAX_READ_SIZE)));
+    curlApi().easy_setopt(curl, CURLOPT_URL, task.address.c_str());
+    curlApi().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
+    curlApi().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp");
+    curlApi().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curlApi().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curlApi().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                          long(std::max(1, task.connect_timeout_ms)));
+    curlApi().easy_setopt(curl, CURLOPT_BUFFERSIZE,
+                          long(std::clamp(task.block_size, 1024, CURL_MAX_READ_SIZE)));
     if (task.address.rfind("ftp", 0) == 0) {
-        Curl().easy_setopt(curl, CURLOPT_USERNAME, task.user.c_str());
-        Curl().easy_setopt(curl, CURLOPT_PASSWORD, task.password.c_str());
+        curlApi().easy_setopt(curl, CURLOPT_USERNAME, task.user.c_str());
+        curlApi().easy_setopt(curl, CURLOPT_PASSWORD, task.password.c_str());
     }
 }
 
@@ -192,39 +217,39 @@ Probe Downloader::Impl::probe()
     Probe result;
     if (!loadCurl())
         return result;
-    CURL* curl = Curl().easy_init();
+    CURL* curl = curlApi().easy_init();
     if (!curl)
         return result;
     configure(curl);
-    Curl().easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    Curl().easy_setopt(curl, CURLOPT_TIMEOUT_MS,
-                       long(std::max(1, task.connect_timeout_ms + task.receive_timeout_ms)));
+    curlApi().easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    curlApi().easy_setopt(curl, CURLOPT_TIMEOUT_MS,
+                          long(std::max(1, task.connect_timeout_ms + task.receive_timeout_ms)));
     std::string acceptRanges;
-    Curl().easy_setopt(curl, CURLOPT_HEADERFUNCTION,
+    curlApi().easy_setopt(curl, CURLOPT_HEADERFUNCTION,
                        +[](char* data, size_t size, size_t count, void* user) -> size_t {
                            const std::string lower = lowered(std::string(data, size * count));
                            if (lower.rfind("accept-ranges:", 0) == 0)
                                *static_cast<std::string*>(user) = lower;
                            return size * count;
                        });
-    Curl().easy_setopt(curl, CURLOPT_HEADERDATA, &acceptRanges);
+    curlApi().easy_setopt(curl, CURLOPT_HEADERDATA, &acceptRanges);
     // destroy() does not wait for a server that never answers.
-    Curl().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    Curl().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION,
+    curlApi().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curlApi().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION,
                        +[](void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
                            return static_cast<Downloader::Impl*>(user)->abort ? 1 : 0;
                        });
-    Curl().easy_setopt(curl, CURLOPT_XFERINFODATA, this);
-    if (Curl().easy_perform(curl) == CURLE_OK) {
+    curlApi().easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    if (curlApi().easy_perform(curl) == CURLE_OK) {
         long status = 0;
-        Curl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        curlApi().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         curl_off_t length = -1;
-        Curl().easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        curlApi().easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         result.ok = status >= 200 && status < 300;
         result.total = result.ok ? length : -1;
         result.ranges = acceptRanges.find("bytes") != std::string::npos;
     }
-    Curl().easy_cleanup(curl);
+    curlApi().easy_cleanup(curl);
     return result;
 }
 
@@ -234,15 +259,15 @@ Fetched Downloader::Impl::fetch(const std::string& path, std::int64_t from, std:
 {
     // Each segment writes through a stream of its own, placed once at its
     // offset and buffered: no lock, no seek and no system call per block.
-    std::FILE* file = openFile(path, L"r+b", "r+b");
+    std::FILE* file = openFileUtf8(path, "r+b");
     if (!file)
         return Fetched::Failed;
     std::vector<char> buffer(std::size_t(1) << 20);
     std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
-    CURL* curl = Curl().easy_init();
-    if (!curl || !seekTo(file, from)) {
+    CURL* curl = curlApi().easy_init();
+    if (!curl || !seekFile(file, from)) {
         if (curl)
-            Curl().easy_cleanup(curl);
+            curlApi().easy_cleanup(curl);
         std::fclose(file);
         return Fetched::Failed;
     }
@@ -260,57 +285,18 @@ Fetched Downloader::Impl::fetch(const std::string& path, std::int64_t from, std:
     std::string range;
     if (ranged) {
         range = std::to_string(from) + "-" + std::to_string(to);
-        Curl().easy_setopt(curl, CURLOPT_RANGE, range.c_str());
+        curlApi().easy_setopt(curl, CURLOPT_RANGE, range.c_str());
     }
-    Curl().easy_setopt(curl, CURLOPT_HEADERFUNCTION,
-                       +[](char* data, size_t size, size_t count, void* user) -> size_t {
-                           auto* s = static_cast<Segment*>(user);
-                           const std::string line(data, size * count);
-                           const std::string lower = lowered(line);
-                           if (lower.rfind("http/", 0) == 0) {
-                               // A new answer (after a redirect): its own head.
-                               s->status = std::atol(lower.c_str() + lower.find(' ') + 1);
-                               s->contentRange.clear();
-                               s->contentLength = -1;
-                           } else if (lower.rfind("content-range:", 0) == 0) {
-                               s->contentRange = headerValue(line);
-                           } else if (lower.rfind("content-length:", 0) == 0) {
-                               s->contentLength = std::atoll(headerValue(line).c_str());
-                           }
-                           return size * count;
-                       });
-    Curl().easy_setopt(curl, CURLOPT_HEADERDATA, &seg);
-    Curl().easy_setopt(curl, CURLOPT_WRITEFUNCTION,
-                       +[](char* data, size_t size, size_t count, void* user) -> size_t {
-                           auto* s = static_cast<Segment*>(user);
-                           const auto n = std::int64_t(size * count);
-                           if (s->impl->abort)
-                               return 0;
-                           if (!s->checked && !headAcceptable(*s))
-                               return 0;
-                           if (s->end >= 0 && s->offset + n > s->end) {
-                               s->overflow = true; // more than asked for, or than announced
-                               return 0;
-                           }
-                           if (std::fwrite(data, 1, size_t(n), s->file) != size_t(n))
-                               return 0;
-                           s->offset += n;
-                           s->impl->done += n;
-                           s->lastByte = Clock::now();
-                           return size_t(n);
-                       });
-    Curl().easy_setopt(curl, CURLOPT_WRITEDATA, &seg);
-    Curl().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    Curl().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION,
-                       +[](void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
-                           auto* s = static_cast<Segment*>(user);
-                           // The receive time-out: no byte for that long ends the transfer.
-                           return s->impl->abort || Clock::now() - s->lastByte > s->stall ? 1 : 0;
-                       });
-    Curl().easy_setopt(curl, CURLOPT_XFERINFODATA, &seg);
+    curlApi().easy_setopt(curl, CURLOPT_HEADERFUNCTION, &onSegmentHeader);
+    curlApi().easy_setopt(curl, CURLOPT_HEADERDATA, &seg);
+    curlApi().easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onSegmentBody);
+    curlApi().easy_setopt(curl, CURLOPT_WRITEDATA, &seg);
+    curlApi().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curlApi().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onSegmentProgress);
+    curlApi().easy_setopt(curl, CURLOPT_XFERINFODATA, &seg);
     seg.lastByte = Clock::now();
-    const CURLcode rc = Curl().easy_perform(curl);
-    Curl().easy_cleanup(curl);
+    const CURLcode rc = curlApi().easy_perform(curl);
+    curlApi().easy_cleanup(curl);
     const bool written = std::fclose(file) == 0;
     if (seg.refused)
         return Fetched::RangeRefused;
@@ -359,13 +345,13 @@ void Downloader::Impl::run()
         notify(TRANSFER_STARTED, std::int32_t(std::clamp<std::int64_t>(total, 0, INT32_MAX)));
     };
     const auto emptyFile = [this] {
-        std::FILE* file = openFile(task.local_file, L"wb", "wb");
+        std::FILE* file = openFileUtf8(task.local_file, "wb");
         return file && std::fclose(file) == 0;
     };
 
     // A leftover from an earlier attempt would otherwise be installed.
     std::error_code ec;
-    std::filesystem::remove(filePath(task.local_file), ec);
+    std::filesystem::remove(filePathOfUtf8(task.local_file), ec);
 
     bool ok = false;
     // A server that refuses HEAD may still serve the file: the probe's
@@ -406,7 +392,8 @@ void Downloader::Impl::run()
             const std::int64_t total = p.ok ? p.total : exactSize;
             if (total >= 0)
                 ok = ok && done.load() == total
-                     && std::filesystem::file_size(filePath(task.local_file), ec) == std::uintmax_t(total);
+                     && std::filesystem::file_size(filePathOfUtf8(task.local_file), ec)
+                            == std::uintmax_t(total);
         }
     }
     success = ok && !abort;

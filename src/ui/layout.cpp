@@ -1,7 +1,7 @@
 #include "layout.h"
 
-#include "web/browserbox.h"
 #include "ui/controls.h"
+#include "web/browserbox.h"
 #include "web/downloads.h"
 
 #include <QLineEdit>

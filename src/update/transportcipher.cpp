@@ -70,7 +70,7 @@ void applyKeystream(std::string& data, std::string_view key)
 
 } // namespace transport_detail
 
-std::string DecodeTransportText(std::string_view encoded, std::string_view key,
+std::string decodeTransportText(std::string_view encoded, std::string_view key,
                                 bool use_given_key, std::string_view default_transport_key)
 {
     std::string bytes = transport_detail::hexToBytes(encoded);
@@ -80,7 +80,7 @@ std::string DecodeTransportText(std::string_view encoded, std::string_view key,
     return bytes;
 }
 
-std::string EncodeTransportText(std::string_view text, std::string_view key)
+std::string encodeTransportText(std::string_view text, std::string_view key)
 {
     std::string bytes(text);
     transport_detail::applyKeystream(bytes, key);

@@ -10,13 +10,13 @@
 // Turns the service's hexadecimal text back into plain text. With
 // use_given_key false the key argument is ignored and default_transport_key
 // is used. Never fails: any input decodes into some bytes.
-std::string DecodeTransportText(std::string_view encoded, std::string_view key,
+std::string decodeTransportText(std::string_view encoded, std::string_view key,
                                 bool use_given_key, std::string_view default_transport_key);
 
 // The inverse: enciphers text with the key and writes each byte as two
 // upper-case hexadecimal digits. Decoding the result with the same key
 // gives text back, up to its first zero byte.
-std::string EncodeTransportText(std::string_view text, std::string_view key);
+std::string encodeTransportText(std::string_view text, std::string_view key);
 
 namespace transport_detail {
 // Hexadecimal text to bytes, two characters a byte (an odd last character

@@ -22,7 +22,7 @@ std::string shellQuote(const std::string& s)
 
 } // namespace
 
-std::string UpdateNotesAddress(const BuildSettings& settings)
+std::string updateNotesAddress(const BuildSettings& settings)
 {
     std::string base = settings.update_base_address;
     if (!base.empty() && base.back() == '/')
@@ -58,7 +58,7 @@ std::optional<std::vector<long>> versionParts(std::string_view v)
 
 } // namespace
 
-std::optional<int> CompareVersions(std::string_view a, std::string_view b)
+std::optional<int> compareVersions(std::string_view a, std::string_view b)
 {
     auto x = versionParts(a);
     auto y = versionParts(b);
@@ -70,7 +70,7 @@ std::optional<int> CompareVersions(std::string_view a, std::string_view b)
     return *x < *y ? -1 : (*x == *y ? 0 : 1);
 }
 
-std::optional<Release> ParseRelease(std::string_view text)
+std::optional<Release> parseRelease(std::string_view text)
 {
     if (text.size() > RELEASE_TEXT_LIMIT)
         return std::nullopt;
@@ -105,18 +105,18 @@ std::optional<Release> ParseRelease(std::string_view text)
     return Release{*version, std::stoll(*size), *sha};
 }
 
-std::string ReleaseText(const Release& r)
+std::string releaseText(const Release& r)
 {
     return "kivo-release 1\nversion = " + r.version + "\nsize = " + std::to_string(r.size)
         + "\nsha256 = " + r.sha256 + "\n";
 }
 
-std::string ReleaseAddress(const BuildSettings& settings)
+std::string releaseAddress(const BuildSettings& settings)
 {
     return settings.update_download_address + ".release";
 }
 
-void FillUpdateTransferTask(TransferTask& t, const std::string& address,
+void fillUpdateTransferTask(TransferTask& t, const std::string& address,
                             const std::string& localFile)
 {
     t.options = TRANSFER_DOWNLOAD;
@@ -146,7 +146,7 @@ std::string batchQuoted(const std::string& name)
 }
 } // namespace
 
-std::string ReplacementScript(const std::string& x, std::int64_t oldProcess)
+std::string replacementScript(const std::string& x, std::int64_t oldProcess)
 {
     const std::string updated = batchQuoted(std::string(UPDATED_PREFIX) + x);
     const std::string old = batchQuoted(x);
@@ -171,7 +171,7 @@ std::string ReplacementScript(const std::string& x, std::int64_t oldProcess)
            "Exit";
 }
 
-std::string ReplacementShellScript(const std::string& x, std::int64_t oldProcess)
+std::string replacementShellScript(const std::string& x, std::int64_t oldProcess)
 {
     const std::string updated = std::string(UPDATED_PREFIX) + x;
     // The old program is ended by its process id (a name would be a pattern,
@@ -188,14 +188,14 @@ std::string ReplacementShellScript(const std::string& x, std::int64_t oldProcess
            "exit 0\n";
 }
 
-int ProgressPosition(std::int64_t done, double total)
+int progressPosition(std::int64_t done, double total)
 {
     if (total == 0)
         return 0;
     return int(std::lround(double(done) / total * 100.0)); // halves away from zero
 }
 
-std::string ProgressLine(int position)
+std::string progressLine(int position)
 {
     return "稍等一下，程序已更新了：" + std::to_string(position) + "%";
 }

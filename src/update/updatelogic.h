@@ -16,7 +16,7 @@ inline constexpr const char* SHELL_SCRIPT_FILE_NAME = "5update.sh";
 inline constexpr const char* UPDATED_PREFIX = "已更新_";
 
 // base (one trailing "/" removed) + "/" + app path + "/jc.asp?yanzheng=gengxin&s=" + id.
-std::string UpdateNotesAddress(const BuildSettings& settings);
+std::string updateNotesAddress(const BuildSettings& settings);
 
 // A release: what the publisher says the new build is, in a small signed
 // text (SignedRole::Release) published beside the build:
@@ -33,20 +33,20 @@ struct Release
     bool operator==(const Release&) const = default;
 };
 inline constexpr std::size_t RELEASE_TEXT_LIMIT = 4096;
-std::optional<Release> ParseRelease(std::string_view text);
-std::string ReleaseText(const Release& release);
+std::optional<Release> parseRelease(std::string_view text);
+std::string releaseText(const Release& release);
 // The release text's address (the build's + ".release"); its signature is
 // at that address + ".sig".
-std::string ReleaseAddress(const BuildSettings& settings);
+std::string releaseAddress(const BuildSettings& settings);
 
 // Compares dot-separated versions number by number ("1.0.10" > "1.0.9",
 // "1.0" == "1.0.0"): below zero, zero or above. Nothing for a malformed one.
-std::optional<int> CompareVersions(std::string_view a, std::string_view b);
+std::optional<int> compareVersions(std::string_view a, std::string_view b);
 
 // Fills the members of the transfer record that the update sets for the
 // download of address into localFile (five workers, its time-outs and block
 // size); the others, the notification routine among them, stay as they are.
-void FillUpdateTransferTask(TransferTask& task, const std::string& address,
+void fillUpdateTransferTask(TransferTask& task, const std::string& address,
                             const std::string& localFile);
 
 // The replacement script for the executable file name x (UTF-8), the old
@@ -55,18 +55,18 @@ void FillUpdateTransferTask(TransferTask& task, const std::string& address,
 // starts the new build. Every file name is quoted and start gets an empty
 // title, so that a name with a blank or "&" cannot delete or run the wrong
 // thing, and every "%" is doubled so that cmd cannot expand it.
-std::string ReplacementScript(const std::string& x, std::int64_t oldProcess);
+std::string replacementScript(const std::string& x, std::int64_t oldProcess);
 
 // The same steps for systems without cmd.exe, as a /bin/sh script; the
 // running old program is oldProcess.
-std::string ReplacementShellScript(const std::string& x, std::int64_t oldProcess);
+std::string replacementShellScript(const std::string& x, std::int64_t oldProcess);
 
 // The progress bar's position: d / total x 100, halves away from zero; 0
 // while the total is unknown (0).
-int ProgressPosition(std::int64_t done, double total);
+int progressPosition(std::int64_t done, double total);
 
 // "稍等一下，程序已更新了：" + position + "%".
-std::string ProgressLine(int position);
+std::string progressLine(int position);
 
 // What a signed text is for. The signature covers a context naming the role
 // and then the text's exact bytes, so that a signature made for one role
@@ -79,16 +79,16 @@ enum class SignedRole
 // Whether signatureBase64 (base64 of a 64-byte Ed25519 detached signature)
 // signs text for role under the public key (64 hexadecimal digits). Any
 // malformed part, or no key at all, is a failed check.
-bool VerifySigned(SignedRole role, std::string_view text, std::string_view signatureBase64,
+bool verifySigned(SignedRole role, std::string_view text, std::string_view signatureBase64,
                   std::string_view publicKeyHex);
 // Signs text for role with a 32-byte seed (64 hexadecimal digits); base64.
-std::optional<std::string> SignFor(SignedRole role, std::string_view text,
+std::optional<std::string> signFor(SignedRole role, std::string_view text,
                                    std::string_view seedHex);
 
 // The public key (hex) of a seed (hex).
-std::optional<std::string> PublicKeyOfSeed(std::string_view seedHex);
+std::optional<std::string> publicKeyOfSeed(std::string_view seedHex);
 // SHA-256 of bytes, lower-case hexadecimal.
-std::string Sha256Hex(std::string_view bytes);
+std::string sha256HexOf(std::string_view bytes);
 
 // A new random seed (hex).
-std::string NewSigningSeed();
+std::string newSigningSeed();

@@ -2,15 +2,12 @@
 
 #include "system/background.h"
 
+#include "system/codepage.h"
+#include "system/folders.h"
+#include "system/programexit.h"
 #include "transfer/fetchtext.h"
 #include "update/transportcipher.h"
-#include "system/codepage.h"
-#include "web/engineenvironment.h"
-#include "system/programexit.h"
 #include "update/updatelogic.h"
-#if defined(Q_OS_WIN)
-#include "system/win/winplatform.h"
-#endif
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,7 +15,6 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
-#include <QProcess>
 #include <QStringDecoder>
 
 #include <sodium.h>
@@ -61,7 +57,7 @@ void Updater::startWorker(std::function<void(const QString&)> notes)
         std::lock_guard lock(m_workersLock);
         ++m_workers;
     }
-    RunInBackground([this, notes = std::move(notes)] {
+    runInBackground([this, notes = std::move(notes)] {
         UpdateWorker(notes);
         // Told while the lock is held: once it is let go, the destructor may
         // go on, and this thread touches the updater no more.
@@ -91,7 +87,7 @@ void Updater::UpdateWorker(std::function<void(const QString&)> notes)
     const bool replaceable = canReplaceItself();
     // What the fetch below needs of the settings, read now: after the task is
     // handed over, this thread touches nothing that its starter owns.
-    const std::string notesAddress = UpdateNotesAddress(m_settings);
+    const std::string notesAddress = updateNotesAddress(m_settings);
     const std::string transportKey = m_settings.default_transport_key;
 
     // An installed copy downloads nothing.
@@ -103,14 +99,14 @@ void Updater::UpdateWorker(std::function<void(const QString&)> notes)
     limits.maxBytes = NOTES_FETCH_LIMIT;
     limits.total = std::chrono::milliseconds(30000);
     limits.abort = &m_state.closing;
-    const std::string encoded = FetchText(notesAddress, limits);
+    const std::string encoded = fetchText(notesAddress, limits);
     if (m_state.closing)
         return;
-    const std::string decoded = DecodeTransportText(encoded, {}, false, transportKey);
+    const std::string decoded = decodeTransportText(encoded, {}, false, transportKey);
     // The system's conversion first: Qt for Windows has no GBK codec of its
     // own (it decodes to nothing there); Qt's, with its replacement
     // characters, only for bytes that are not GBK.
-    const auto utf8 = GbkToUtf8(decoded);
+    const auto utf8 = gbkToUtf8(decoded);
     const QString text = utf8 ? QString::fromStdString(*utf8)
                               : QStringDecoder("GBK").decode(QByteArray::fromStdString(decoded));
     QMetaObject::invokeMethod(qApp, [notes = std::move(notes), text] { notes(text); },
@@ -127,17 +123,17 @@ void Updater::startVerifiedDownload()
     limits.total = std::chrono::milliseconds(10000);
     limits.maxBytes = RELEASE_TEXT_LIMIT;
     limits.abort = &m_state.closing;
-    const std::string address = ReleaseAddress(m_settings);
-    const std::string text = FetchText(address, limits);
+    const std::string address = releaseAddress(m_settings);
+    const std::string text = fetchText(address, limits);
     limits.maxBytes = SIGNATURE_FETCH_LIMIT;
-    const std::string signature = text.empty() ? std::string() : FetchText(address + ".sig", limits);
+    const std::string signature = text.empty() ? std::string() : fetchText(address + ".sig", limits);
     if (m_state.closing)
         return;
     std::optional<Release> release;
-    if (VerifySigned(SignedRole::Release, text, signature, m_settings.UpdatePublicKey))
-        release = ParseRelease(text);
+    if (verifySigned(SignedRole::Release, text, signature, m_settings.UpdatePublicKey))
+        release = parseRelease(text);
     const std::optional<int> order =
-        release ? CompareVersions(release->version, m_settings.ProgramVersion) : std::nullopt;
+        release ? compareVersions(release->version, m_settings.ProgramVersion) : std::nullopt;
     if (!order) {
         reportFailure(u"更新无法验证，程序未更新"_s);
         return;
@@ -154,7 +150,7 @@ void Updater::startVerifiedDownload()
     TransferTask& t = m_state.transfer_task;
     // Everything of the update lives in the program's own folder, whatever
     // the working folder is.
-    FillUpdateTransferTask(
+    fillUpdateTransferTask(
         t, m_settings.update_download_address,
         QDir(programFolder()).filePath(QString::fromUtf8(DOWNLOAD_FILE_NAME)).toStdString());
     t.notify = &Updater::OnTransferEvent;
@@ -225,22 +221,13 @@ void Updater::InstallUpdateAndExit()
     if (m_exit.hasStarted())
         return; // closed meanwhile: no script is left to run after the program
     const std::string x = executableName().toStdString();
-#if defined(Q_OS_WIN)
-    const QString scriptName = QString::fromUtf8(SCRIPT_FILE_NAME);
-    const std::string text = ReplacementScript(x, QCoreApplication::applicationPid());
-    // A name the script's code page cannot hold would come out as "?" and
-    // name other files: no script then.
-    const std::optional<std::string> gbk = Utf8ToGbk(text);
-    if (!gbk) {
+    const std::optional<Script> text = replacementScriptFor(x, QCoreApplication::applicationPid());
+    if (!text) {
         reportFailure(u"程序的文件名无法写入更新脚本，程序未更新，请从网页下载新版本"_s);
         return;
     }
-    const QByteArray bytes = QByteArray::fromStdString(*gbk);
-#else
-    const QString scriptName = QString::fromUtf8(SHELL_SCRIPT_FILE_NAME);
-    const QByteArray bytes = QByteArray::fromStdString(
-        ReplacementShellScript(x, QCoreApplication::applicationPid()));
-#endif
+    const QString scriptName = text->fileName;
+    const QByteArray& bytes = text->bytes;
     const QString scriptPath = QDir(programFolder()).filePath(scriptName);
     // Written whole under another name first: a half script never runs.
     QFile script(scriptPath + u".part"_s);
@@ -281,14 +268,4 @@ bool Updater::matchesRelease(const QString& path, std::int64_t size, const QByte
     crypto_hash_sha256_final(&state, digest);
     return read == size
         && QByteArray(reinterpret_cast<const char*>(digest), sizeof digest).toHex() == sha256Hex;
-}
-
-bool SystemScriptRunner::runHidden(const QString& scriptPath)
-{
-    // Run in its own folder (the program's): its file names are relative.
-#if defined(Q_OS_WIN)
-    return RunScriptHidden(QDir::toNativeSeparators(scriptPath).toStdString());
-#else
-    return QProcess::startDetached(u"/bin/sh"_s, {scriptPath}, QFileInfo(scriptPath).absolutePath());
-#endif
 }

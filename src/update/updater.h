@@ -1,21 +1,24 @@
 #pragma once
 
-#include "update/updatestate.h"
 #include "config/buildsettings.h"
+#include "system/scriptrunner.h"
+#include "update/updatestate.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <string>
 
 class ProgramExit;
 
 // The most bytes the update takes from the notes and the signature addresses.
 inline constexpr std::size_t NOTES_FETCH_LIMIT = 256 * 1024;
 inline constexpr std::size_t SIGNATURE_FETCH_LIMIT = 1024;
-class ScriptRunner;
 
 // The update's program-wide side: fills the transfer task and starts it,
 // hears the facility's notifications, and installs a complete, authentic
@@ -29,7 +32,7 @@ public:
             ScriptRunner& scripts, QObject* parent = nullptr);
     ~Updater() override;
 
-    // Runs on its own thread (RunInBackground): fills transfer_task, adds
+    // Runs on its own thread (runInBackground): fills transfer_task, adds
     // the task, fetches and decodes the notes and hands them to notes, on
     // the user-interface thread.
     void UpdateWorker(std::function<void(const QString&)> notes);
@@ -67,6 +70,15 @@ Q_SIGNALS:
     void failed(const QString& why); // emitted on the user-interface thread
 
 private:
+    // The replacement script for this system: its file name and bytes, or
+    // nullopt when the program's name cannot be written into it.
+    struct Script
+    {
+        QString fileName;
+        QByteArray bytes;
+    };
+    static std::optional<Script> replacementScriptFor(const std::string& programName,
+                                                      qint64 oldProcess);
     // Fetches and verifies the signed release and, for a build not older
     // than this one, starts the transfer held to its size.
     void startVerifiedDownload();
@@ -80,18 +92,4 @@ private:
     std::mutex m_workersLock;
     std::condition_variable m_workersDone;
     int m_workers = 0;
-};
-
-// Runs a script file hidden, without waiting, in the script's own folder.
-class ScriptRunner
-{
-public:
-    virtual ~ScriptRunner() = default;
-    virtual bool runHidden(const QString& scriptPath) = 0;
-};
-
-class SystemScriptRunner final : public ScriptRunner
-{
-public:
-    bool runHidden(const QString& scriptPath) override;
 };

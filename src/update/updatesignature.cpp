@@ -103,7 +103,7 @@ static std::optional<std::string> signRaw(std::string_view data, std::string_vie
     return out;
 }
 
-std::optional<std::string> PublicKeyOfSeed(std::string_view seedHex)
+std::optional<std::string> publicKeyOfSeed(std::string_view seedHex)
 {
     const auto keys = keyPairOfSeed(seedHex);
     if (!keys)
@@ -111,7 +111,7 @@ std::optional<std::string> PublicKeyOfSeed(std::string_view seedHex)
     return toHex(keys->pk, sizeof keys->pk);
 }
 
-std::string NewSigningSeed()
+std::string newSigningSeed()
 {
     sodiumReady();
     unsigned char seed[crypto_sign_SEEDBYTES];
@@ -134,18 +134,18 @@ std::string signedMessage(SignedRole role, std::string_view text)
 
 } // namespace
 
-bool VerifySigned(SignedRole role, std::string_view text, std::string_view signatureBase64,
+bool verifySigned(SignedRole role, std::string_view text, std::string_view signatureBase64,
                   std::string_view publicKeyHex)
 {
     return verifyRaw(signedMessage(role, text), signatureBase64, publicKeyHex);
 }
 
-std::optional<std::string> SignFor(SignedRole role, std::string_view text, std::string_view seedHex)
+std::optional<std::string> signFor(SignedRole role, std::string_view text, std::string_view seedHex)
 {
     return signRaw(signedMessage(role, text), seedHex);
 }
 
-std::string Sha256Hex(std::string_view bytes)
+std::string sha256HexOf(std::string_view bytes)
 {
     sodiumReady();
     unsigned char digest[crypto_hash_sha256_BYTES];

@@ -1,32 +1,10 @@
 #include "browserbox.h"
 
 #include "web/browserengine.h"
-#include "web/engineenvironment.h"
-#if defined(Q_OS_WIN)
-#include "web/win/browserengine_win.h"
-#endif
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QPluginLoader>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QString moduleFileName()
-{
-#if defined(Q_OS_WIN)
-    return u"kivo_browser_engine.dll"_s;
-#elif defined(Q_OS_MACOS)
-    return u"kivo_browser_engine.dylib"_s;
-#else
-    return u"kivo_browser_engine.so"_s;
-#endif
-}
-
-} // namespace
 
 BrowserEngineLoader::BrowserEngineLoader(QStringList candidates)
     : m_candidates(std::move(candidates))
@@ -60,43 +38,13 @@ void BrowserEngineLoader::reportUnusable(const QString& why)
     tell();
 }
 
-QStringList BrowserEngineLoader::candidates() const
-{
-    const QString appDir = QCoreApplication::applicationDirPath();
-    return !m_candidates.isEmpty() ? m_candidates : QStringList{
-        QDir(appDir).filePath(moduleFileName()),
-        QDir(appDir).filePath(u"../lib/kivo-launcher/"_s + moduleFileName()),
-    };
-}
-
 BrowserEngine* BrowserEngineLoader::load()
 {
-    if (m_tried)
-        return m_engine;
-    m_tried = true;
-#if defined(Q_OS_WIN)
-    m_engine = systemWebBrowserEngine();
-    return m_engine;
-#endif
-    const QStringList candidates = this->candidates();
-    for (const QString& path : candidates) {
-        if (!QFileInfo::exists(path))
-            continue;
-        // The module is never unloaded (Chromium does not support it): a
-        // QPluginLoader leaves its library loaded when it goes.
-        prepareSharedGraphicsContext();
-        m_plugin = std::make_unique<QPluginLoader>(path);
-        QObject* instance = m_plugin->instance();
-        if (auto* e = qobject_cast<BrowserEngine*>(instance)) {
-            m_engine = e;
-            return m_engine;
-        }
-        m_error = m_plugin->errorString();
+    if (!m_tried) {
+        m_tried = true;
+        m_engine = loadSystemEngine();
     }
-    if (m_error.isEmpty())
-        m_error = u"browser engine module not found (%1)"_s.arg(candidates.join(u", "_s));
-    qWarning("kivo: the browser engine is unavailable: %s", qPrintable(m_error));
-    return nullptr;
+    return m_engine;
 }
 
 BrowserBox::BrowserBox(BrowserEngineLoader& loader, QWidget* parent)

@@ -38,8 +38,9 @@ public:
 
 private:
     BrowserEngine* load();
+    // The system's engine: the module on Linux, the web control on Windows.
+    BrowserEngine* loadSystemEngine();
     void tell();
-    QStringList candidates() const;
 
     std::unique_ptr<QPluginLoader> m_plugin;
     BrowserEngine* m_engine = nullptr;

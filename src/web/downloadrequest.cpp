@@ -1,5 +1,7 @@
 #include "downloadrequest.h"
 
+#include "config/siteaddresses.h"
+#include "system/files.h"
 #include "web/filename.h"
 
 #include <QDir>
@@ -14,13 +16,6 @@
 
 #include <sodium.h>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#endif
 
 using namespace Qt::StringLiterals;
 
@@ -31,12 +26,6 @@ namespace {
 constexpr qint64 READ_BUFFER_BYTES = 1024 * 1024;
 // What one read takes from it.
 constexpr qsizetype BLOCK_BYTES = 256 * 1024;
-
-bool isWebScheme(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return (scheme == u"http"_s || scheme == u"https"_s) && !url.host().isEmpty();
-}
 
 // Errors after which the same transfer is worth asking for again.
 bool isNetworkBreak(QNetworkReply::NetworkError error)
@@ -60,25 +49,6 @@ bool isNetworkBreak(QNetworkReply::NetworkError error)
     default:
         return false;
     }
-}
-
-// The name given only now: rename(2) replaces whatever has the name, a
-// symbolic link included, and never writes through it.
-bool replaceFile(const QString& from, const QString& to, QString* why)
-{
-#ifdef Q_OS_WIN
-    const std::wstring a = QDir::toNativeSeparators(from).toStdWString();
-    const std::wstring b = QDir::toNativeSeparators(to).toStdWString();
-    if (MoveFileExW(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING))
-        return true;
-    *why = qt_error_string(int(GetLastError()));
-    return false;
-#else
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    *why = QString::fromLocal8Bit(std::strerror(errno));
-    return false;
-#endif
 }
 
 } // namespace
@@ -120,7 +90,7 @@ bool DownloadRequest::isFinished() const
 
 void DownloadRequest::start()
 {
-    if (!isWebScheme(m_url)) {
+    if (!isWebAddress(m_url.toEncoded().toStdString())) {
         fail(u"下载失败：不是网络地址"_s);
         return;
     }
@@ -171,7 +141,7 @@ void DownloadRequest::follow()
     const QUrl next =
         m_finalUrl.resolved(QUrl::fromEncoded(m_reply->rawHeader("Location").trimmed()));
     dropReply();
-    if (!isWebScheme(next)) {
+    if (!isWebAddress(next.toEncoded().toStdString())) {
         qWarning("kivo: refused the redirect of %s to %s", qPrintable(m_url.toString()),
                  qPrintable(next.toString()));
         fail(u"下载失败：服务器把下载转到了不允许的地址"_s);
@@ -207,7 +177,7 @@ void DownloadRequest::onHeaders()
 bool DownloadRequest::takeFirstAnswer(int status)
 {
     const ContentDisposition disposition =
-        ParseContentDisposition(m_reply->rawHeader("Content-Disposition").toStdString());
+        parseContentDisposition(m_reply->rawHeader("Content-Disposition").toStdString());
     const QByteArray type =
         m_reply->rawHeader("Content-Type").split(';').first().trimmed().toLower();
     if (!disposition.attachment && (type == "text/html" || type == "application/xhtml+xml")) {
@@ -222,15 +192,20 @@ bool DownloadRequest::takeFirstAnswer(int status)
         fail(u"下载失败：服务器回答 %1"_s.arg(status));
         return false;
     }
+    takeFileFacts();
+    m_suggested = QString::fromStdString(disposition.fileName);
+    m_state = State::Offered;
+    Q_EMIT offered();
+    return true;
+}
+
+void DownloadRequest::takeFileFacts()
+{
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     m_total = length.isValid() ? length.toLongLong() : -1;
     const QByteArray etag = m_reply->rawHeader("ETag").trimmed();
     m_etag = etag.startsWith("W/") ? QByteArray() : etag;
     m_lastModified = m_reply->rawHeader("Last-Modified").trimmed();
-    m_suggested = QString::fromStdString(disposition.fileName);
-    m_state = State::Offered;
-    Q_EMIT offered();
-    return true;
 }
 
 bool DownloadRequest::takeResumeAnswer(int status)
@@ -251,11 +226,7 @@ bool DownloadRequest::takeResumeAnswer(int status)
     } else if (status == 200) {
         // The file changed (or ranges are not served): the whole of it again.
         restartFile();
-        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-        m_total = length.isValid() ? length.toLongLong() : -1;
-        const QByteArray etag = m_reply->rawHeader("ETag").trimmed();
-        m_etag = etag.startsWith("W/") ? QByteArray() : etag;
-        m_lastModified = m_reply->rawHeader("Last-Modified").trimmed();
+        takeFileFacts();
         m_resuming = false;
         Q_EMIT changed();
         return true;
@@ -435,10 +406,11 @@ void DownloadRequest::complete()
     // A temporary file's close() keeps its handle open; only its end lets
     // go of it, and Windows moves no open file.
     m_file.reset();
-    QString why;
-    if (!replaceFile(part, m_target, &why)) {
+    std::string why;
+    if (!replaceFile(part.toStdString(), m_target.toStdString(), &why)) {
         QFile::remove(part);
-        fail(u"下载失败：无法保存为 %1（%2）"_s.arg(QDir::toNativeSeparators(m_target), why));
+        fail(u"下载失败：无法保存为 %1（%2）"_s.arg(QDir::toNativeSeparators(m_target),
+                                                 QString::fromStdString(why)));
         return;
     }
     m_verified = !m_expected.sha256Hex.isEmpty();

@@ -34,12 +34,16 @@ class DownloadRequest final : public QObject
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DownloadRequest)
 public:
+    // Connecting → Offered (a file), Page or Failed; Offered → InProgress
+    // (accept()) or Cancelled; InProgress → Completed, Cancelled or Failed.
+    // A break while InProgress stays InProgress: the rest is asked for again
+    // (m_resuming) up to MAX_RESUMES times. The last four are final.
     enum class State
     {
         Connecting, // no answer yet
         Offered,    // a file: waiting for the user to say where
-        InProgress,
-        Completed,
+        InProgress, // bytes go to the temporary file, hashed as they come
+        Completed,  // the file has its name (checked, when a hash was expected)
         Cancelled,
         Failed, // failure() says why
         Page,   // the answer is a web page; nothing is saved
@@ -102,6 +106,8 @@ private:
     void dropReply();
     void removePartial();
     void notifyProgress();
+    // Length and validators of the file the current answer carries.
+    void takeFileFacts();
 
     QNetworkAccessManager& m_network;
     QUrl m_url;

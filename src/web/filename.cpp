@@ -91,7 +91,7 @@ std::string cleaned(std::string_view suggestion)
 
 } // namespace
 
-std::string SafeDownloadName(std::string_view suggested, std::string_view addressPath)
+std::string safeDownloadName(std::string_view suggested, std::string_view addressPath)
 {
     if (std::string name = cleaned(suggested); !name.empty())
         return name;
@@ -100,7 +100,7 @@ std::string SafeDownloadName(std::string_view suggested, std::string_view addres
     return "download";
 }
 
-bool IsValidUtf8(std::string_view bytes)
+bool isValidUtf8(std::string_view bytes)
 {
     std::size_t i = 0;
     while (i < bytes.size()) {
@@ -214,7 +214,7 @@ std::string extendedValue(std::string_view value)
     const std::string_view charset = value.substr(0, q1);
     const std::string bytes = percentDecoded(value.substr(q2 + 1));
     if (equalsNoCase(charset, "UTF-8"))
-        return IsValidUtf8(bytes) ? bytes : std::string();
+        return isValidUtf8(bytes) ? bytes : std::string();
     if (equalsNoCase(charset, "ISO-8859-1"))
         return latin1ToUtf8(bytes);
     return {}; // a character set we do not read: the plain name, if any, serves
@@ -227,15 +227,15 @@ std::string plainValue(std::string_view value)
         const std::string decoded = percentDecoded(bytes);
         const bool wide = std::any_of(decoded.begin(), decoded.end(),
                                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-        if (wide && IsValidUtf8(decoded))
+        if (wide && isValidUtf8(decoded))
             return decoded;
     }
-    return IsValidUtf8(bytes) ? bytes : latin1ToUtf8(bytes);
+    return isValidUtf8(bytes) ? bytes : latin1ToUtf8(bytes);
 }
 
 } // namespace
 
-ContentDisposition ParseContentDisposition(std::string_view header)
+ContentDisposition parseContentDisposition(std::string_view header)
 {
     ContentDisposition out;
     std::string plain;

@@ -19,11 +19,11 @@ inline constexpr std::size_t MAX_FILE_NAME_BYTES = 255;
 // shortened at a character boundary, the extension kept). A suggestion that
 // leaves nothing falls back to the last segment of addressPath (a decoded
 // address path), and then to "download".
-std::string SafeDownloadName(std::string_view suggested, std::string_view addressPath = {});
+std::string safeDownloadName(std::string_view suggested, std::string_view addressPath = {});
 
 // What a Content-Disposition header asks: to save the answer as a file
 // ("attachment"), and under which suggested name (UTF-8, not yet cleaned:
-// pass it through SafeDownloadName). "filename*" (RFC 5987) wins over
+// pass it through safeDownloadName). "filename*" (RFC 5987) wins over
 // "filename"; a plain name in bytes that are not UTF-8 is read as Latin-1,
 // and one sent percent-encoded (as many servers do for Chinese names) is
 // decoded when that gives UTF-8.
@@ -32,7 +32,7 @@ struct ContentDisposition
     bool attachment = false;
     std::string fileName;
 };
-ContentDisposition ParseContentDisposition(std::string_view header);
+ContentDisposition parseContentDisposition(std::string_view header);
 
 // Whether bytes are well-formed UTF-8 (no overlong forms, no surrogates).
-bool IsValidUtf8(std::string_view bytes);
+bool isValidUtf8(std::string_view bytes);

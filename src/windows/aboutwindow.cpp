@@ -2,9 +2,9 @@
 
 #include "windows/windowlook.h"
 
-#include "web/browserbox.h"
-#include "ui/controls.h"
 #include "system/shell.h"
+#include "ui/controls.h"
+#include "web/browserbox.h"
 
 #include <QAbstractButton>
 
@@ -74,12 +74,12 @@ AboutWindow::AboutWindow(const BuildSettings& settings, Shell& shell,
 
 void AboutWindow::onWebSitePressed()
 {
-    OpenInBrowser(m_shell, QString::fromStdString(m_settings.WebSiteAddress));
+    openInBrowser(m_shell, QString::fromStdString(m_settings.WebSiteAddress));
 }
 
 void AboutWindow::onContactPressed()
 {
-    OpenInBrowser(m_shell, QString::fromStdString(m_settings.ContactPageAddress));
+    openInBrowser(m_shell, QString::fromStdString(m_settings.ContactPageAddress));
 }
 
 void AboutWindow::onDesignSitePressed()

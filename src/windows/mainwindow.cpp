@@ -5,13 +5,13 @@
 
 #include "windows/windowlook.h"
 
-#include "config/siteaddresses.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/packageicons.h"
-#include "web/browserbox.h"
-#include "ui/controls.h"
-#include "web/downloads.h"
+#include "config/siteaddresses.h"
 #include "system/shell.h"
+#include "ui/controls.h"
+#include "web/browserbox.h"
+#include "web/downloads.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
@@ -123,7 +123,7 @@ MainWindow::MainWindow(const BuildSettings& settings, Shell& shell, BrowserEngin
 
     for (HyperlinkBox* link : m_categories.links) {
         connect(link, &HyperlinkBox::leftPressed, this,
-                [this, link] { SelectCategory(m_categories, link); });
+                [this, link] { selectCategory(m_categories, link); });
     }
     const auto button = [this](const char* name) {
         return m_controls.get<QAbstractButton>(QString::fromUtf8(name));
@@ -140,21 +140,21 @@ MainWindow::MainWindow(const BuildSettings& settings, Shell& shell, BrowserEngin
 
 void MainWindow::buildCatalogue(PageContainer* pages)
 {
-    for (const CatalogueEntry& entry : Catalogue()) {
+    for (const CatalogueEntry& entry : catalogueTable()) {
         QWidget* page = pages->page(entry.page);
-        const CatalogueRect icon = CatalogueIconRect(entry);
+        const CatalogueRect icon = catalogueIconRect(entry);
         auto* button = new SuperButton(page);
         button->setObjectName(QString::fromStdString(entry.button));
         button->setGeometry(icon.x, icon.y, icon.w, icon.h);
-        button->setText(QString::fromStdString(CatalogueButtonText(entry.page)));
+        button->setText(QString::fromStdString(catalogueButtonText(entry.page)));
         button->setHandCursor(true);
         button->setLook({Qt::black, QColor(), QColor(0, 0, 0, 14), QColor(0, 0, 0, 30)});
         button->setPicturePainter(
-            [&entry, size = icon.w](QPainter& p) { PaintPackageIcon(p, entry, size); }, icon.w);
+            [&entry, size = icon.w](QPainter& p) { paintPackageIcon(p, entry, size); }, icon.w);
         connect(button, &QAbstractButton::clicked, this,
                 [this, name = button->objectName()] { onCatalogueButtonClicked(name); });
 
-        if (const CatalogueRect cap = CatalogueCaptionRect(entry); cap.w > 0) {
+        if (const CatalogueRect cap = catalogueCaptionRect(entry); cap.w > 0) {
             auto* label = new Label(page);
             label->setObjectName(QString::fromStdString(entry.caption));
             label->setGeometry(cap.x, cap.y, cap.w, cap.h);
@@ -179,7 +179,7 @@ void MainWindow::applyCatalogueFeed(const CatalogueFeed& feed)
 {
     std::map<std::string, FedSlot> fed;
     for (const FeedEntry& e : feed.entries) {
-        const CatalogueEntry* slot = FindCatalogueEntry(e.button);
+        const CatalogueEntry* slot = findCatalogueEntry(e.button);
         if (!slot)
             continue; // a parsed feed names only slots that exist
         CatalogueEntry look = *slot;
@@ -196,14 +196,14 @@ void MainWindow::applyCatalogueFeed(const CatalogueFeed& feed)
     m_fed = std::move(fed);
 
     for (const std::string& button : touched) {
-        const CatalogueEntry* slot = FindCatalogueEntry(button);
+        const CatalogueEntry* slot = findCatalogueEntry(button);
         auto* icon = findChild<SuperButton*>(QString::fromStdString(button));
         if (!slot || !icon)
             continue;
         const auto it = m_fed.find(button);
         const CatalogueEntry& look = it != m_fed.end() ? it->second.look : *slot;
         icon->setPicturePainter(
-            [&look, size = icon->width()](QPainter& p) { PaintPackageIcon(p, look, size); },
+            [&look, size = icon->width()](QPainter& p) { paintPackageIcon(p, look, size); },
             icon->width());
         if (auto l = m_captionLabels.find(button); l != m_captionLabels.end())
             l->second->setText(it != m_fed.end() ? QString::fromStdString(it->second.feed.caption)
@@ -224,16 +224,16 @@ void MainWindow::onCatalogueButtonClicked(const QString& button)
         NavigateDownload(QString::fromStdString(fed->address));
         return;
     }
-    const CatalogueEntry* entry = FindCatalogueEntry(button.toStdString());
+    const CatalogueEntry* entry = findCatalogueEntry(button.toStdString());
     if (!entry)
         return;
-    const QString address = QString::fromStdString(CatalogueAddress(*entry, m_settings));
+    const QString address = QString::fromStdString(catalogueAddress(*entry, m_settings));
     switch (entry->action) {
     case CatalogueAction::NavigateDownload:
         NavigateDownload(address);
         break;
     case CatalogueAction::OpenInBrowser:
-        OpenInBrowser(m_shell, address);
+        openInBrowser(m_shell, address);
         break;
     case CatalogueAction::OpenVideoWindow:
         Q_EMIT videoWindowRequested();
@@ -273,7 +273,7 @@ void MainWindow::setMenuWindow(QWidget* menu)
 
 void MainWindow::onCreated()
 {
-    SelectCategory(m_categories, m_categories.links[0]);
+    selectCategory(m_categories, m_categories.links[0]);
 }
 
 void MainWindow::onPositionChanged()
@@ -336,7 +336,7 @@ void MainWindow::keyPressEvent(QKeyEvent* e)
     const bool inPage = focused && m_categories.pages->isAncestorOf(focused);
     const bool onLink = std::find(m_categories.links.begin(), m_categories.links.end(), focused)
         != m_categories.links.end();
-    SelectCategory(m_categories, m_categories.links[next]);
+    selectCategory(m_categories, m_categories.links[next]);
     // The keyboard follows: from a page to the new page's first icon, from
     // a link to the new link.
     QWidget* target = nullptr;
@@ -360,5 +360,5 @@ void MainWindow::keyPressEvent(QKeyEvent* e)
 
 void MainWindow::onTaglineClicked()
 {
-    OpenInBrowser(m_shell, QString::fromStdString(ForumPageAddress(m_settings)));
+    openInBrowser(m_shell, QString::fromStdString(forumPageAddress(m_settings)));
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "config/buildsettings.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/cataloguefeed.h"
 #include "catalogue/categorynavigation.h"
+#include "config/buildsettings.h"
 #include "ui/framelesswindow.h"
 #include "ui/layout.h"
 

@@ -167,7 +167,7 @@ void SettingsWindow::onChangeMusicClicked()
     // The music and its file are the program's, not the window's: they go
     // on even if the window is closed during the wait.
     Music& music = m_music;
-    WaitWithEvents(1000);
+    waitWithEvents(1000);
     music.PlayRandomSong();
     music.SaveMusicSetting("1");
 }
@@ -182,7 +182,7 @@ void SettingsWindow::onCopyMusicClicked()
     copy->setEnabled(false);
     Music& music = m_music;
     const QPointer<SettingsWindow> alive(this);
-    WaitWithEvents(1000);
+    waitWithEvents(1000);
     if (alive) {
         copy->setEnabled(true);
         copy->setText(u"复制音乐"_s);

@@ -3,9 +3,9 @@
 #include "windows/windowlook.h"
 
 #include "system/background.h"
-#include "ui/controls.h"
 #include "system/programexit.h"
 #include "system/shell.h"
+#include "ui/controls.h"
 #include "update/updatelogic.h"
 #include "update/updater.h"
 
@@ -175,9 +175,9 @@ void UpdateWindow::UpdateProgressTick()
     auto* bar = m_controls.get<QProgressBar>(u"进度条1"_s);
     // The line shows the previous tick's position: it trails the bar.
     m_controls.get<Label>(u"透明标签1"_s)
-        ->setText(QString::fromStdString(ProgressLine(bar->value())));
+        ->setText(QString::fromStdString(progressLine(bar->value())));
     const std::int64_t done = m_state.downloader ? m_state.downloader->bytesDone() : 0;
-    bar->setValue(ProgressPosition(done, m_state.update_total_size.load()));
+    bar->setValue(progressPosition(done, m_state.update_total_size.load()));
 }
 
 void UpdateWindow::onUpdateClicked()
@@ -192,7 +192,7 @@ void UpdateWindow::onUpdateClicked()
 
 void UpdateWindow::openDownloadPage()
 {
-    OpenInBrowser(m_shell, QString::fromStdString(m_settings.update_download_address).trimmed());
+    openInBrowser(m_shell, QString::fromStdString(m_settings.update_download_address).trimmed());
 }
 
 void UpdateWindow::onDownloadPagePressed()

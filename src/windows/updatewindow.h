@@ -1,9 +1,9 @@
 #pragma once
 
-#include "update/updatestate.h"
 #include "config/buildsettings.h"
 #include "ui/framelesswindow.h"
 #include "ui/layout.h"
+#include "update/updatestate.h"
 
 class ProgramExit;
 class QTimer;

@@ -3,10 +3,10 @@
 #include "ui/nativewindow.h"
 #include "windows/windowlook.h"
 
+#include "system/shell.h"
 #include "ui/controls.h"
 #include "ui/framelesswindow.h"
 #include "ui/keyboard.h"
-#include "system/shell.h"
 
 #include <QUrl>
 #include <QApplication>
@@ -149,7 +149,7 @@ VideoParseWindow::VideoParseWindow(const BuildSettings& settings, Shell& shell, 
         m_controls.add(b->objectName(), b);
         const QString address = QString::fromStdString(m_settings.VideoSiteAddresses[i]);
         connect(b, &QAbstractButton::clicked, this,
-                [this, address] { OpenInBrowser(m_shell, address); });
+                [this, address] { openInBrowser(m_shell, address); });
     }
 
     auto* minimise = m_controls.get<SuperButton>(u"btn_close1"_s);
@@ -213,7 +213,7 @@ void VideoParseWindow::OpenParsePage()
     // percent-encoded, so that an "&" or "#" in a pasted address does not
     // cut it short (the service decodes it).
     const QString text = m_controls.get<QLineEdit>(u"Edit_box_2"_s)->text();
-    OpenInBrowser(m_shell, QString::fromStdString(m_settings.ParseServiceAddress) + u"/?url="_s
+    openInBrowser(m_shell, QString::fromStdString(m_settings.ParseServiceAddress) + u"/?url="_s
                                + QString::fromLatin1(QUrl::toPercentEncoding(text)));
 }
 

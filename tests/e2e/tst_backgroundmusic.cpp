@@ -5,13 +5,13 @@
 #include "app/launcher.h"
 #include "demoserver.h"
 #include "music/music.h"
-#include "web/browserbox.h"
-#include "system/profile.h"
-#include "system/programexit.h"
 #include "recordingservices.h"
 #include "recordingshell.h"
+#include "system/profile.h"
+#include "system/programexit.h"
 #include "testmain.h"
 #include "testsettings.h"
+#include "web/browserbox.h"
 #include "windows/mainwindow.h"
 
 #include <QFile>
@@ -102,7 +102,7 @@ private Q_SLOTS:
     void startsWithMainWindowAndChangesOnMinimiseAndRestore()
     {
         const QString config = m_dir.filePath(u"Music configuration.ini"_s);
-        QVERIFY(WriteProfileString(config.toStdString(), "Music configuration", "configuration",
+        QVERIFY(writeProfileString(config.toStdString(), "Music configuration", "configuration",
                                    "1"));
         AppState state(m_settings);
         ProgramExit exit(&noEnd);

@@ -11,14 +11,14 @@
 #include "demoserver.h"
 #include "desktop.h"
 #include "downloadserver.h"
-#include "web/browserbox.h"
-#include "ui/controls.h"
-#include "web/downloads.h"
 #include "recordingshell.h"
 #include "testmain.h"
 #include "testsettings.h"
-#include "userfolders.h"
+#include "ui/controls.h"
 #include "update/updatelogic.h"
+#include "userfolders.h"
+#include "web/browserbox.h"
+#include "web/downloads.h"
 #include "windows/mainwindow.h"
 
 #include <QCryptographicHash>
@@ -77,7 +77,7 @@ class TestDownloads final : public QObject
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<UserFolders> m_userFolders;
     QList<QPointer<DownloadDialog>> m_dialogs;
-    std::string m_feedSeed = NewSigningSeed();
+    std::string m_feedSeed = newSigningSeed();
     const QString m_script = QFINDTESTDATA("../support/download_server.py");
 
     void openWindow(const BuildSettings& settings)
@@ -126,7 +126,7 @@ class TestDownloads final : public QObject
     // the transfer is still running when the test acts. Its dialogue.
     DownloadDialog* startStalledOffice2019(DemoServer& slow, std::size_t first)
     {
-        const CatalogueEntry* office = FindCatalogueEntry("Office2019");
+        const CatalogueEntry* office = findCatalogueEntry("Office2019");
         slow.addStallingPage(office->path.c_str(), std::string(first, 'x'),
                              std::chrono::seconds(20), "application/octet-stream");
         if (!slow.start())
@@ -141,8 +141,8 @@ class TestDownloads final : public QObject
     std::map<std::string, QString> captions() const
     {
         std::map<std::string, QString> out;
-        for (const CatalogueEntry& e : Catalogue()) {
-            const CatalogueRect r = CatalogueCaptionRect(e);
+        for (const CatalogueEntry& e : catalogueTable()) {
+            const CatalogueRect r = catalogueCaptionRect(e);
             if (r.w == 0)
                 continue;
             for (auto* l : m_window->categories().pages->page(e.page)->findChildren<Label*>())
@@ -166,7 +166,7 @@ class TestDownloads final : public QObject
     {
         BuildSettings s = pointedAt(files.empty() ? m_files.baseAddress() : files);
         s.CatalogueFeedAddress = server.baseAddress() + "/catalogue/feed.ini";
-        s.UpdatePublicKey = *PublicKeyOfSeed(m_feedSeed);
+        s.UpdatePublicKey = *publicKeyOfSeed(m_feedSeed);
         return s;
     }
     // Serves a signed feed of text and puts it on the window's pages.
@@ -175,8 +175,8 @@ class TestDownloads final : public QObject
                                           std::unique_ptr<CatalogueFeedLoader>& loader)
     {
         const std::string feed =
-            CatalogueFeedHeader(1, QDateTime::currentSecsSinceEpoch() + 86400) + text;
-        auto server = feedServer(feed, *SignFor(SignedRole::CatalogueFeed, feed, m_feedSeed));
+            catalogueFeedHeader(1, QDateTime::currentSecsSinceEpoch() + 86400) + text;
+        auto server = feedServer(feed, *signFor(SignedRole::CatalogueFeed, feed, m_feedSeed));
         if (!server)
             return nullptr;
         openWindow(feedSettings(*server, files));
@@ -201,7 +201,7 @@ private Q_SLOTS:
         m_files.addCatalogue();
         m_files.addFeedFiles();
         QVERIFY(m_files.start());
-        const CatalogueEntry* office = FindCatalogueEntry("Office2019");
+        const CatalogueEntry* office = findCatalogueEntry("Office2019");
         const std::string body = DemoPayload(office->path);
         m_broken.addTruncatedFile(office->path, body, body.size() / 3);
         QVERIFY(m_broken.start());
@@ -272,8 +272,8 @@ private Q_SLOTS:
         takeTheSuggestion();
         DownloadDialog* dialog = pressForDialog(button);
         QVERIFY(dialog);
-        const CatalogueEntry* e = FindCatalogueEntry(button.toStdString());
-        const QString name = QString::fromStdString(CatalogueFileName(*e));
+        const CatalogueEntry* e = findCatalogueEntry(button.toStdString());
+        const QString name = QString::fromStdString(catalogueFileName(*e));
         QCOMPARE(m_saveDialog.suggested, QStringList{QDir(downloadFolder()).filePath(name)});
         QTRY_COMPARE_WITH_TIMEOUT(dialog->outcome(), DownloadDialog::Outcome::Completed, 60000);
         const QString saved = QDir(downloadFolder()).filePath(name);
@@ -360,7 +360,7 @@ private Q_SLOTS:
     void signedFeedFillsItsSlotsAndChecksItsFiles()
     {
         const std::string text = DemoFeedText(m_files.baseAddress());
-        auto server = feedServer(text, *SignFor(SignedRole::CatalogueFeed, text, m_feedSeed));
+        auto server = feedServer(text, *signFor(SignedRole::CatalogueFeed, text, m_feedSeed));
         QVERIFY(server);
         openWindow(feedSettings(*server));
         showPage(2);
@@ -419,7 +419,7 @@ private Q_SLOTS:
         if (oversize)
             text += "#" + std::string(CATALOGUE_FEED_LIMIT, 'x') + "\n";
         const std::string signature = withSignature
-            ? *SignFor(SignedRole::CatalogueFeed, text, m_feedSeed)
+            ? *signFor(SignedRole::CatalogueFeed, text, m_feedSeed)
             : std::string();
         std::string served = text;
         if (tampered)
@@ -444,7 +444,7 @@ private Q_SLOTS:
     void cacheServesTheLastGoodFeedWhenTheServerIsDown()
     {
         const std::string text = DemoFeedText(m_files.baseAddress());
-        auto server = feedServer(text, *SignFor(SignedRole::CatalogueFeed, text, m_feedSeed));
+        auto server = feedServer(text, *signFor(SignedRole::CatalogueFeed, text, m_feedSeed));
         QVERIFY(server);
         QTemporaryDir cache;
         openWindow(feedSettings(*server));
@@ -492,7 +492,7 @@ private Q_SLOTS:
         QFETCH(QString, served);
         QFETCH(QString, expected);
         QVERIFY(QDir().mkpath(u"/tmp/kivo-x"_s)); // the folder the server names exists
-        const CatalogueEntry* e = FindCatalogueEntry("Office2007");
+        const CatalogueEntry* e = findCatalogueEntry("Office2007");
         const std::string body = DemoPayload(e->path);
         DemoServer hostile;
         hostile.addFile(e->path, body, served.toStdString());
@@ -545,7 +545,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(opened.count() + offered.count(), 1, 30000);
         if (page) {
             const QUrl address(QString::fromStdString(
-                                   CatalogueAddress(*FindCatalogueEntry("Office2019"), m_settings)),
+                                   catalogueAddress(*findCatalogueEntry("Office2019"), m_settings)),
                                QUrl::TolerantMode);
             QCOMPARE(m_shell.opened, QStringList{QString::fromLatin1(address.toEncoded())});
             QCOMPARE(offered.count(), 0);
@@ -590,7 +590,7 @@ private Q_SLOTS:
         if (followed) {
             QTRY_COMPARE_WITH_TIMEOUT(m_dialogs[0]->outcome(), DownloadDialog::Outcome::Completed,
                                       30000);
-            const QString path = QString::fromStdString(FindCatalogueEntry("Office2019")->path);
+            const QString path = QString::fromStdString(findCatalogueEntry("Office2019")->path);
             QCOMPARE(readAll(QDir(downloadFolder()).filePath(u"Microsoft Office 2019.zip"_s)),
                      server.body(path));
         } else {
@@ -629,7 +629,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(dialog->outcome(), DownloadDialog::Outcome::Completed, 60000);
         QVERIFY(!QFileInfo(target).isSymLink());
         QCOMPARE(readAll(target), QByteArray::fromStdString(
-                                      DemoPayload(FindCatalogueEntry("Office2016")->path)));
+                                      DemoPayload(findCatalogueEntry("Office2016")->path)));
         if (dangling)
             QVERIFY(!QFile::exists(elsewhere));
         else
@@ -709,7 +709,7 @@ private Q_SLOTS:
         QVERIFY(verified->isVerified());
         QVERIFY(!plain->isVerified());
         QCOMPARE(readAll(QDir(downloadFolder()).filePath(u"Checked.zip"_s)), files.body(checked));
-        const QString office = QString::fromStdString(FindCatalogueEntry("Office2019")->path);
+        const QString office = QString::fromStdString(findCatalogueEntry("Office2019")->path);
         QCOMPARE(readAll(QDir(downloadFolder()).filePath(u"Microsoft Office 2019.zip"_s)),
                  files.body(office));
     }
@@ -789,7 +789,7 @@ private Q_SLOTS:
         DownloadDialog* dialog = pressForDialog(u"Office2019"_s);
         QVERIFY(dialog);
         QTRY_COMPARE_WITH_TIMEOUT(dialog->outcome(), DownloadDialog::Outcome::Completed, 30000);
-        const QString path = QString::fromStdString(FindCatalogueEntry("Office2019")->path);
+        const QString path = QString::fromStdString(findCatalogueEntry("Office2019")->path);
         QCOMPARE(readAll(QDir(downloadFolder()).filePath(u"Microsoft Office 2019.zip"_s)),
                  files.body(path, changed ? 1 : 0));
         // The server notes an answer once it is sent, maybe just after the

@@ -9,13 +9,13 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/cataloguefeed.h"
 #include "demoserver.h"
-#include "web/browserbox.h"
-#include "ui/controls.h"
-#include "web/downloads.h"
 #include "recordingshell.h"
 #include "testmain.h"
 #include "testsettings.h"
+#include "ui/controls.h"
 #include "update/updatelogic.h"
+#include "web/browserbox.h"
+#include "web/downloads.h"
 #include "windows/mainwindow.h"
 
 #include <QDateTime>
@@ -68,7 +68,7 @@ class TestFeedTrust final : public QObject
     std::unique_ptr<Downloads> m_downloads;
     BuildSettings m_settings;
     std::unique_ptr<MainWindow> m_window;
-    std::string m_seed = NewSigningSeed();
+    std::string m_seed = newSigningSeed();
 
     void openWindow()
     {
@@ -80,8 +80,8 @@ class TestFeedTrust final : public QObject
     // The text under the slot's icon, as the page shows it.
     QString caption() const
     {
-        const CatalogueEntry* e = FindCatalogueEntry(Slot);
-        const CatalogueRect r = CatalogueCaptionRect(*e);
+        const CatalogueEntry* e = findCatalogueEntry(Slot);
+        const CatalogueRect r = catalogueCaptionRect(*e);
         for (auto* l : m_window->categories().pages->page(e->page)->findChildren<Label*>())
             if (l->geometry() == QRect(r.x, r.y, r.w, r.h))
                 return l->text();
@@ -95,14 +95,14 @@ class TestFeedTrust final : public QObject
         auto server = std::make_unique<DemoServer>();
         expires = QDateTime::currentSecsSinceEpoch() + spec.expiresIn;
         if (spec.kind == FeedSpec::Feed) {
-            text = "# feed\n" + CatalogueFeedHeader(spec.sequence, expires) + "[" + Slot +
+            text = "# feed\n" + catalogueFeedHeader(spec.sequence, expires) + "[" + Slot +
                    "]\ncaption = " + spec.caption.toStdString() +
                    "\naddress = http://127.0.0.1:9/feed/Tool.zip\n";
-            server->addFeed("/feed.ini", text, *SignFor(SignedRole::CatalogueFeed, text, m_seed));
+            server->addFeed("/feed.ini", text, *signFor(SignedRole::CatalogueFeed, text, m_seed));
         } else if (spec.kind == FeedSpec::Release) {
             text = "kivo-release 1\nversion = 1.0.2\nsize = 123\nsha256 = " +
-                   Sha256Hex(std::string(123, 'b')) + "\n";
-            server->addFeed("/feed.ini", text, *SignFor(SignedRole::Release, text, m_seed));
+                   sha256HexOf(std::string(123, 'b')) + "\n";
+            server->addFeed("/feed.ini", text, *signFor(SignedRole::Release, text, m_seed));
         }
         if (!server->start())
             return nullptr;
@@ -127,7 +127,7 @@ private Q_SLOTS:
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home->path() + u"/.config"_s));
         m_downloads = std::make_unique<Downloads>(m_saveDialog, m_shell);
         m_settings = testSettings();
-        m_settings.UpdatePublicKey = *PublicKeyOfSeed(m_seed);
+        m_settings.UpdatePublicKey = *publicKeyOfSeed(m_seed);
     }
 
     void cleanup()
@@ -245,7 +245,7 @@ private Q_SLOTS:
         } else {
             // The kept pair verifies and holds the highest sequence seen.
             const std::string text = readAll(cachedFeed).toStdString();
-            const FeedResult r = VerifyCatalogueFeed(
+            const FeedResult r = verifyCatalogueFeed(
                 text, readAll(cachedFeed + u".sig"_s).trimmed().toStdString(),
                 m_settings.UpdatePublicKey);
             QVERIFY2(r.feed, r.error.c_str());

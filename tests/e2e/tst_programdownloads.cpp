@@ -94,7 +94,7 @@ class TestProgramDownloads final : public QObject
     // at once, as a hurried user does.
     static bool pressFirstIconOfPage1(QPoint origin)
     {
-        const CatalogueRect icon = CatalogueIconRect(*FindCatalogueEntry("ps"));
+        const CatalogueRect icon = catalogueIconRect(*findCatalogueEntry("ps"));
         return desktop::click(origin + QPoint(1 + CATEGORY_LINK_PITCH + CATEGORY_LINK_WIDTH / 2,
                                               1 + CATEGORY_LINK_TOP + CATEGORY_LINK_HEIGHT / 2))
             && desktop::click(origin + QPoint(1 + 4 + icon.x + icon.w / 2,
@@ -154,7 +154,7 @@ private Q_SLOTS:
         }
         served.replace(u"ABS"_s, named.path());
 
-        const CatalogueEntry* ps = FindCatalogueEntry("ps");
+        const CatalogueEntry* ps = findCatalogueEntry("ps");
         const QUrl files(QString::fromStdString(m_settings.SoftwareFileServer));
         ScriptedDownloadServer server;
         QVERIFY2(server.start(m_script, 70000,
@@ -195,7 +195,7 @@ private Q_SLOTS:
         opener.close();
         QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
-        const CatalogueEntry* ps = FindCatalogueEntry("ps");
+        const CatalogueEntry* ps = findCatalogueEntry("ps");
         const QUrl files(QString::fromStdString(m_settings.SoftwareFileServer));
         ScriptedDownloadServer server;
         QVERIFY2(server.start(m_script, 2000, {u"--port"_s, QString::number(files.port()),
@@ -207,7 +207,7 @@ private Q_SLOTS:
         QVERIFY2(origin.x() >= 0, "the program showed no window");
         QVERIFY(pressFirstIconOfPage1(origin));
         const QString address = QString::fromLatin1(
-            QUrl(QString::fromStdString(CatalogueAddress(*ps, m_settings)), QUrl::TolerantMode)
+            QUrl(QString::fromStdString(catalogueAddress(*ps, m_settings)), QUrl::TolerantMode)
                 .toEncoded());
         QTRY_COMPARE_WITH_TIMEOUT(readAll(home.path() + u"/opened.txt"_s).trimmed(),
                                   address.toUtf8(), 20000);

@@ -2,8 +2,8 @@
 // that start with their host (less trailing "/") and end with the entry's
 // path, for every catalogue entry, song page and the notes address.
 
-#include "config/siteaddresses.h"
 #include "catalogue/catalogue.h"
+#include "config/siteaddresses.h"
 #include "music/playlist.h"
 #include "update/updatelogic.h"
 
@@ -21,15 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string trimmed = host;
     while (!trimmed.empty() && trimmed.back() == '/')
         trimmed.pop_back();
-    for (const CatalogueEntry& e : Catalogue()) {
-        const std::string a = CatalogueAddress(e, s);
+    for (const CatalogueEntry& e : catalogueTable()) {
+        const std::string a = catalogueAddress(e, s);
         if (e.host == CatalogueHost::None ? !a.empty() : a != trimmed + e.path)
             std::abort();
     }
     for (int n = 1; n <= 14; ++n)
-        if (SongPageAddress(host, n).rfind(trimmed + "/song/#hash=", 0) != 0)
+        if (songPageAddress(host, n).rfind(trimmed + "/song/#hash=", 0) != 0)
             std::abort();
-    if (UpdateNotesAddress(s).find("/jc.asp?yanzheng=gengxin&s=") == std::string::npos)
+    if (updateNotesAddress(s).find("/jc.asp?yanzheng=gengxin&s=") == std::string::npos)
         std::abort();
     return 0;
 }

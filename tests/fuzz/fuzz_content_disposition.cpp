@@ -13,13 +13,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view header(reinterpret_cast<const char*>(data), size);
-    const ContentDisposition d = ParseContentDisposition(header);
-    if (!IsValidUtf8(d.fileName))
+    const ContentDisposition d = parseContentDisposition(header);
+    if (!isValidUtf8(d.fileName))
         std::abort();
-    const std::string name = SafeDownloadName(d.fileName, "/wps/file.zip");
+    const std::string name = safeDownloadName(d.fileName, "/wps/file.zip");
     if (name.empty() || name.size() > MAX_FILE_NAME_BYTES || name == "." || name == ".."
         || name.find_first_of("/\\") != std::string::npos || name.front() == '.'
-        || !IsValidUtf8(name))
+        || !isValidUtf8(name))
         std::abort();
     return 0;
 }

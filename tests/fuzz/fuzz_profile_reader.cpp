@@ -36,11 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         || value.back() == '\t')
         return 0;
 
-    (void)ProfileInt(value);
+    (void)profileInt(value);
     const std::string text(in);
-    const std::string updated = SetProfileString(text, section, key, value);
+    const std::string updated = setProfileString(text, section, key, value);
     // Setting the same value again changes nothing more.
-    if (SetProfileString(updated, section, key, value) != updated)
+    if (setProfileString(updated, section, key, value) != updated)
         std::abort();
     return 0;
 }

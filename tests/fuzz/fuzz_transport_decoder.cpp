@@ -19,12 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data) + 1 + keyLength,
                                 size - 1 - keyLength);
 
-    const std::string decoded = DecodeTransportText(text, key, true, "");
+    const std::string decoded = decodeTransportText(text, key, true, "");
     if (decoded.find('\0') != std::string::npos)
         std::abort();
     if (decoded.size() > (text.size() + 1) / 2)
         std::abort();
-    if (DecodeTransportText(EncodeTransportText(decoded, key), key, true, "") != decoded)
+    if (decodeTransportText(encodeTransportText(decoded, key), key, true, "") != decoded)
         std::abort();
     return 0;
 }

@@ -2,8 +2,8 @@
 // engine: Qt WebEngine's module on Linux, the system's web control on Windows.
 
 #include "demoserver.h"
-#include "web/browserbox.h"
 #include "testmain.h"
+#include "web/browserbox.h"
 
 #include <QFile>
 #include <algorithm>

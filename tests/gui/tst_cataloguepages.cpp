@@ -2,14 +2,14 @@
 // would press it. Nothing here needs the browser engine: no action but a
 // download may load it.
 
+#include "answeringsavedialog.h"
 #include "catalogue/catalogue.h"
 #include "cataloguelisting.h"
-#include "web/browserbox.h"
-#include "ui/controls.h"
-#include "answeringsavedialog.h"
 #include "recordingshell.h"
 #include "testmain.h"
 #include "testsettings.h"
+#include "ui/controls.h"
+#include "web/browserbox.h"
 #include "windows/mainwindow.h"
 
 #include <QPushButton>
@@ -66,10 +66,10 @@ private Q_SLOTS:
     void everyEntryStandsOnItsPage()
     {
         auto* pages = m_window->categories().pages;
-        for (const CatalogueEntry& e : Catalogue()) {
+        for (const CatalogueEntry& e : catalogueTable()) {
             SuperButton* b = icon(QString::fromStdString(e.button));
             QCOMPARE(b->parentWidget(), pages->page(e.page));
-            const CatalogueRect r = CatalogueIconRect(e);
+            const CatalogueRect r = catalogueIconRect(e);
             QCOMPARE(b->geometry(), QRect(r.x, r.y, r.w, r.h));
             QCOMPARE(b->text(), QString(e.page == 1 ? 54 : 50, u' '));
             QCOMPARE(b->cursor().shape(), Qt::PointingHandCursor);
@@ -96,7 +96,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("button");
         for (int page = 0; page < CATALOGUE_PAGES; ++page) {
-            for (const CatalogueEntry& e : Catalogue()) {
+            for (const CatalogueEntry& e : catalogueTable()) {
                 if (e.page == page && e.isPlaceholder()) {
                     QTest::addRow("page %d %s", page, e.button.c_str())
                         << page << QString::fromStdString(e.button);
@@ -187,7 +187,7 @@ private Q_SLOTS:
         }
 
         // Its action and address.
-        const CatalogueEntry* entry = FindCatalogueEntry(l.button);
+        const CatalogueEntry* entry = findCatalogueEntry(l.button);
         QVERIFY(entry);
         BuildSettings hosts = m_settings;
         hosts.SoftwareFileServer = "http://files.test:88";
@@ -195,7 +195,7 @@ private Q_SLOTS:
         hosts.SecondFileHost = "http://second.test";
         hosts.VendorDownloadHosts = {"https://qq.test", "https://qidian.test", "https://weixin.test"};
         hosts.ShareSite = "https://share.test";
-        const QString address = QString::fromStdString(CatalogueAddress(*entry, hosts));
+        const QString address = QString::fromStdString(catalogueAddress(*entry, hosts));
         const auto hostOf = [&](Host h) -> QString {
             switch (h) {
             case Host::Files: return u"http://files.test:88"_s;
@@ -248,7 +248,7 @@ private Q_SLOTS:
     void nothingBeyondTheListing()
     {
         const auto& listed = ListedCatalogue();
-        QCOMPARE(Catalogue().size(), listed.size());
+        QCOMPARE(catalogueTable().size(), listed.size());
         for (int page = 0; page < 13; ++page) {
             const auto onPage = std::count_if(listed.begin(), listed.end(),
                                               [page](const ListedEntry& l) { return l.page == page; });
@@ -267,7 +267,7 @@ private Q_SLOTS:
     void everyCaptionFitsItsLabel()
     {
         int checked = 0;
-        for (const CatalogueEntry& entry : Catalogue()) {
+        for (const CatalogueEntry& entry : catalogueTable()) {
             auto* label = m_window->findChild<Label*>(QString::fromStdString(entry.caption));
             if (!label)
                 continue; // an entry without a caption of its own
@@ -315,9 +315,9 @@ private Q_SLOTS:
     {
         showPage(12);
         QTest::mouseClick(icon(u"微信放撤回多开"_s), Qt::LeftButton);
-        const CatalogueEntry* e = FindCatalogueEntry("微信放撤回多开");
+        const CatalogueEntry* e = findCatalogueEntry("微信放撤回多开");
         QCOMPARE(m_shell.opened,
-                 QStringList{QString::fromStdString(CatalogueAddress(*e, m_settings))});
+                 QStringList{QString::fromStdString(catalogueAddress(*e, m_settings))});
         QVERIFY(m_window->downloadBox()->address().isEmpty());
     }
 

@@ -3,14 +3,14 @@
 
 #include "app/launcher.h"
 #include "demoserver.h"
-#include "web/browserbox.h"
-#include "ui/controls.h"
-#include "web/engineenvironment.h"
-#include "system/programexit.h"
 #include "programfixture.h"
+#include "system/programexit.h"
 #include "testmain.h"
 #include "testsettings.h"
+#include "ui/controls.h"
+#include "ui/localisation.h"
 #include "update/updatelogic.h"
+#include "web/browserbox.h"
 #include "windows/aboutwindow.h"
 #include "windows/closeconfirmwindow.h"
 #include "windows/feedbackwindow.h"
@@ -89,14 +89,14 @@ private Q_SLOTS:
         DemoServer files;
         files.addFeedFiles();
         QVERIFY(files.start());
-        const std::string seed = NewSigningSeed();
+        const std::string seed = newSigningSeed();
         const std::string text = DemoFeedText(files.baseAddress());
         DemoServer feed;
-        feed.addFeed("/feed.ini", text, *SignFor(SignedRole::CatalogueFeed, text, seed));
+        feed.addFeed("/feed.ini", text, *signFor(SignedRole::CatalogueFeed, text, seed));
         QVERIFY(feed.start());
         BuildSettings settings = m_settings;
         settings.CatalogueFeedAddress = feed.baseAddress() + "/feed.ini";
-        settings.UpdatePublicKey = *PublicKeyOfSeed(seed);
+        settings.UpdatePublicKey = *publicKeyOfSeed(seed);
         QTemporaryDir cache;
         m_program.start(settings, m_browser, m_configDir.filePath(u"Music configuration.ini"_s),
                         &recordEnd, cache.path());

@@ -1,16 +1,16 @@
 // MainWindow on real widgets: start-up state, category navigation, the
 // title strip's buttons and dragging.
 
+#include "answeringsavedialog.h"
 #include "catalogue/categorynavigation.h"
 #include "desktop.h"
-#include "web/browserbox.h"
-#include "ui/controls.h"
-#include "answeringsavedialog.h"
+#include "music/music.h"
+#include "recordingservices.h"
 #include "recordingshell.h"
 #include "testmain.h"
 #include "testsettings.h"
-#include "music/music.h"
-#include "recordingservices.h"
+#include "ui/controls.h"
+#include "web/browserbox.h"
 #include "windows/aboutwindow.h"
 #include "windows/closeconfirmwindow.h"
 #include "windows/feedbackwindow.h"
@@ -325,14 +325,14 @@ private Q_SLOTS:
         QVERIFY(!control<Label>(u"标签"_s)->isEnabled());
     }
 
-    void selectCategory_data()
+    void selectCategoryShowsItsPage_data()
     {
         QTest::addColumn<int>("page");
         for (int p = 0; p < 13; ++p)
             QTest::newRow(CategoryLinks[std::size_t(p)].name) << p;
     }
 
-    void selectCategory()
+    void selectCategoryShowsItsPage()
     {
         QFETCH(int, page);
         HyperlinkBox* l = link(page);

@@ -2,12 +2,12 @@
 // waits, the file they write.
 
 #include "music/music.h"
-#include "web/browserbox.h"
-#include "ui/eventpump.h"
-#include "system/profile.h"
 #include "recordingservices.h"
+#include "system/profile.h"
 #include "testmain.h"
 #include "testsettings.h"
+#include "ui/eventpump.h"
+#include "web/browserbox.h"
 #include "windows/settingswindow.h"
 
 #include <QAbstractButton>
@@ -36,15 +36,15 @@ class TestSettings final : public QObject
 
     void writeConfig(const char* value)
     {
-        QVERIFY(WriteProfileString(configPath().toStdString(), "Music configuration",
+        QVERIFY(writeProfileString(configPath().toStdString(), "Music configuration",
                                    "configuration", value));
     }
 
     int configValue() const
     {
-        const auto v = ReadProfileString(configPath().toStdString(), "Music configuration",
+        const auto v = readProfileString(configPath().toStdString(), "Music configuration",
                                          "configuration");
-        return v ? ProfileInt(*v) : -1;
+        return v ? profileInt(*v) : -1;
     }
 
     QAbstractButton* button(const char* name)

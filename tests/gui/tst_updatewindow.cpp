@@ -4,15 +4,15 @@
 #include "app/launcher.h"
 #include "demoserver.h"
 #include "desktop.h"
-#include "web/browserbox.h"
-#include "system/codepage.h"
-#include "ui/controls.h"
-#include "system/programexit.h"
 #include "programfixture.h"
+#include "system/codepage.h"
+#include "system/programexit.h"
 #include "testmain.h"
 #include "testsettings.h"
+#include "ui/controls.h"
 #include "update/updatelogic.h"
 #include "update/updater.h"
+#include "web/browserbox.h"
 #include "windows/mainwindow.h"
 #include "windows/menuwindow.h"
 #include "windows/updatewindow.h"
@@ -40,13 +40,13 @@ void recordEnd(int)
 const QString ScriptName = QString::fromUtf8(SCRIPT_FILE_NAME);
 std::string expectedScript(const std::string& x, std::int64_t pid)
 {
-    return Utf8ToGbk(ReplacementScript(x, pid)).value_or(std::string());
+    return utf8ToGbk(replacementScript(x, pid)).value_or(std::string());
 }
 #else
 const QString ScriptName = QString::fromUtf8(SHELL_SCRIPT_FILE_NAME);
 std::string expectedScript(const std::string& x, std::int64_t pid)
 {
-    return ReplacementShellScript(x, pid);
+    return replacementShellScript(x, pid);
 }
 #endif
 } // namespace
@@ -74,12 +74,12 @@ class TestUpdateWindow final : public QObject
         o.build = m_build;
         o.transportKey = m_settings.default_transport_key;
         if (o.notesGbk.empty())
-            o.notesGbk = *Utf8ToGbk("修复已知问题，提升稳定性");
+            o.notesGbk = *utf8ToGbk("修复已知问题，提升稳定性");
         if (o.releaseText.empty())
-            o.releaseText = ReleaseText({m_settings.ProgramVersion, std::int64_t(m_build.size()),
-                                         Sha256Hex(m_build)});
+            o.releaseText = releaseText({m_settings.ProgramVersion, std::int64_t(m_build.size()),
+                                         sha256HexOf(m_build)});
         if (sign && o.releaseSignature.empty())
-            o.releaseSignature = *SignFor(SignedRole::Release, o.releaseText, m_seed);
+            o.releaseSignature = *signFor(SignedRole::Release, o.releaseText, m_seed);
         m_server = std::make_unique<DemoServer>();
         m_server->addUpdateService(o);
         QVERIFY(m_server->start());
@@ -129,7 +129,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_previousFolder = QDir::currentPath();
-        m_seed = NewSigningSeed();
+        m_seed = newSigningSeed();
         std::mt19937 rng(5);
         m_build.resize(300 * 1024);
         for (char& c : m_build)
@@ -143,7 +143,7 @@ private Q_SLOTS:
         m_program.scripts.scripts.clear();
         m_program.shell.opened.clear();
         m_settings = testSettings();
-        m_settings.UpdatePublicKey = *PublicKeyOfSeed(m_seed);
+        m_settings.UpdatePublicKey = *publicKeyOfSeed(m_seed);
         m_settings.update_app_path = "kivo";
         m_settings.software_id = "kivo-launcher";
     }
@@ -232,30 +232,30 @@ private Q_SLOTS:
         QFETCH(bool, buildFetched);
         UpdateServiceOptions o;
         const Release mine{m_settings.ProgramVersion, std::int64_t(m_build.size()),
-                           Sha256Hex(m_build)};
-        o.releaseText = ReleaseText(mine);
+                           sha256HexOf(m_build)};
+        o.releaseText = releaseText(mine);
         if (fault == u"other key"_s)
-            o.releaseSignature = *SignFor(SignedRole::Release, o.releaseText, NewSigningSeed());
+            o.releaseSignature = *signFor(SignedRole::Release, o.releaseText, newSigningSeed());
         if (fault == u"altered"_s) {
-            o.releaseSignature = *SignFor(SignedRole::Release, o.releaseText, m_seed);
-            o.releaseText = ReleaseText({"9.0.0", mine.size, mine.sha256});
+            o.releaseSignature = *signFor(SignedRole::Release, o.releaseText, m_seed);
+            o.releaseText = releaseText({"9.0.0", mine.size, mine.sha256});
         }
         if (fault == u"feed"_s) {
             // The feed's signature, made with the same key over a text that
             // would otherwise pass for a release.
-            o.releaseSignature = *SignFor(SignedRole::CatalogueFeed, o.releaseText, m_seed);
+            o.releaseSignature = *signFor(SignedRole::CatalogueFeed, o.releaseText, m_seed);
         }
         if (fault == u"older"_s) {
-            o.releaseText = ReleaseText({"1.0.0", mine.size, mine.sha256});
+            o.releaseText = releaseText({"1.0.0", mine.size, mine.sha256});
             m_settings.ProgramVersion = "1.0.1";
         }
         if (fault == u"longer"_s) // the release names the build less its last byte
-            o.releaseText = ReleaseText({mine.version, mine.size - 1,
-                                         Sha256Hex(m_build.substr(0, m_build.size() - 1))});
+            o.releaseText = releaseText({mine.version, mine.size - 1,
+                                         sha256HexOf(m_build.substr(0, m_build.size() - 1))});
         if (fault == u"altered build"_s) {
             std::string other = m_build;
             other[other.size() / 2] ^= 1;
-            o.releaseText = ReleaseText({mine.version, mine.size, Sha256Hex(other)});
+            o.releaseText = releaseText({mine.version, mine.size, sha256HexOf(other)});
         }
         if (fault == u"dropped"_s)
             o.dropAfter = 20000; // less than any segment
@@ -337,7 +337,7 @@ private Q_SLOTS:
     void anInstalledCopyOffersTheDownloadPage()
     {
         UpdateServiceOptions o;
-        o.notesGbk = *Utf8ToGbk("1. 修复已知问题\r\n2. 提升稳定性\r\n3. 全新界面");
+        o.notesGbk = *utf8ToGbk("1. 修复已知问题\r\n2. 提升稳定性\r\n3. 全新界面");
         startService(o);
         startProgram();
         m_program.launcher->updater().replaceCheck = [] { return false; };

@@ -3,13 +3,13 @@
 #include "app/launcher.h"
 #include "catalogue/timedmessage.h"
 #include "desktop.h"
-#include "web/browserbox.h"
-#include "system/codepage.h"
-#include "ui/controls.h"
-#include "system/programexit.h"
 #include "programfixture.h"
+#include "system/codepage.h"
+#include "system/programexit.h"
 #include "testmain.h"
 #include "testsettings.h"
+#include "ui/controls.h"
+#include "web/browserbox.h"
 #include "windows/mainwindow.h"
 #include "windows/menuwindow.h"
 #include "windows/videoparsewindow.h"
@@ -209,14 +209,14 @@ private Q_SLOTS:
         // Left alone, it closes by itself.
         QElapsedTimer t;
         t.start();
-        QCOMPARE(ShowTimedMessage(u"x"_s, {}, {}, nullptr, 150), TIMED_OUT);
+        QCOMPARE(showTimedMessage(u"x"_s, {}, {}, nullptr, 150), TIMED_OUT);
         QVERIFY(t.elapsed() >= 140);
         answerBoxLater(this, 100, QMessageBox::Ok);
-        QCOMPARE(ShowTimedMessage(u"x"_s, MB_OK, u"温馨提醒"_s, nullptr, 10000), 0);
+        QCOMPARE(showTimedMessage(u"x"_s, MB_OK, u"温馨提醒"_s, nullptr, 10000), 0);
         answerBoxLater(this, 100, QMessageBox::No);
-        QCOMPARE(ShowTimedMessage(u"x"_s, MB_YESNO, {}, nullptr, 10000), 6);
+        QCOMPARE(showTimedMessage(u"x"_s, MB_YESNO, {}, nullptr, 10000), 6);
         answerBoxLater(this, 100, QMessageBox::Retry);
-        QCOMPARE(ShowTimedMessage(u"x"_s, MB_ABORTRETRYIGNORE, {}, nullptr, 10000), 3);
+        QCOMPARE(showTimedMessage(u"x"_s, MB_ABORTRETRYIGNORE, {}, nullptr, 10000), 3);
         // Defaults: title and one OK button; owner found among our windows.
         QString title;
         QWidget* owner = nullptr;
@@ -227,7 +227,7 @@ private Q_SLOTS:
             QCOMPARE(box->buttons().size(), 1);
             box->button(QMessageBox::Ok)->click();
         });
-        QCOMPARE(ShowTimedMessage(u"x"_s), 0);
+        QCOMPARE(showTimedMessage(u"x"_s), 0);
         QCOMPARE(title, u"友情提醒"_s);
         QCOMPARE(owner, static_cast<QWidget*>(&main()));
     }
@@ -241,10 +241,10 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(DEFAULT_TIMED_TITLE), u"友情提醒"_s);
         QCOMPARE(QString::fromUtf8(REMINDER_TITLE), u"温馨提醒"_s);
         // The search's limit: left out or negative is a year, in ms.
-        QCOMPARE(WindowSearchLimitMs(std::nullopt), 31536000.0);
-        QCOMPARE(WindowSearchLimitMs(-1), 31536000.0);
-        QCOMPARE(WindowSearchLimitMs(0), 0.0);
-        QCOMPARE(WindowSearchLimitMs(250), 250.0);
+        QCOMPARE(windowSearchLimitMs(std::nullopt), 31536000.0);
+        QCOMPARE(windowSearchLimitMs(-1), 31536000.0);
+        QCOMPARE(windowSearchLimitMs(0), 0.0);
+        QCOMPARE(windowSearchLimitMs(250), 250.0);
     }
 
     // With no visible window of the program the box has no owner.
@@ -258,7 +258,7 @@ private Q_SLOTS:
             owner = box->parentWidget();
             box->button(QMessageBox::Ok)->click();
         });
-        QCOMPARE(ShowTimedMessage(u"x"_s), 0);
+        QCOMPARE(showTimedMessage(u"x"_s), 0);
         QCOMPARE(owner, nullptr);
         main().show();
     }
@@ -272,10 +272,10 @@ private Q_SLOTS:
                                  u"2024.07.07 \u2013 3.9.11.19\r\n2024.07.28 \u2013 3.9.11.25\r\n"
                                  u"2024.07.31 \u2013 3.9.x universal\r\n2024.09.14 \u2013 3.9.12.15 working\r\n"
                                  u"2024.09.28 \u2013 3.9.12.17 working"_s;
-        QCOMPARE(UsageNoteText(), expected);
-        QCOMPARE(UsageNoteText().split(u"\r\n"_s).size(), 15);
+        QCOMPARE(usageNoteText(), expected);
+        QCOMPARE(usageNoteText().split(u"\r\n"_s).size(), 15);
         // In the system's code page the en dash is the two bytes A8 43.
-        const auto gbk = Utf8ToGbk(UsageNoteText().toStdString());
+        const auto gbk = utf8ToGbk(usageNoteText().toStdString());
         QVERIFY(gbk);
         QVERIFY(QByteArray::fromStdString(*gbk).contains("2024.07.07 \xA8\x43 3.9.11.19"));
         QVERIFY(!QByteArray::fromStdString(*gbk).endsWith("\r\n"));
@@ -389,43 +389,42 @@ private Q_SLOTS:
         QFETCH(QString, classFilter);
         QFETCH(bool, visibleOnly);
         QFETCH(bool, matches);
-        const auto gbk = [](const QString& s) {
-            return QByteArray::fromStdString(*Utf8ToGbk(s.toStdString()));
-        };
-        const WindowCandidate c{nullptr, visible, ownProcess ? 42 : 43, hasParent,
-                                "MainWindow", gbk(u"设计师UI软件"_s)};
-        const auto filter = [&](const QString& f) -> std::optional<QByteArray> {
+        const auto gbk = [](const QString& s) { return *utf8ToGbk(s.toStdString()); };
+        const WindowFacts window{visible, ownProcess ? 42 : 43, hasParent, "MainWindow",
+                                 gbk(u"设计师UI软件"_s)};
+        const auto filter = [&](const QString& f) -> std::optional<std::string> {
             if (f == u"-"_s)
                 return std::nullopt;
             return gbk(f);
         };
-        QCOMPARE(MatchesWindowFilter(c, 42, filter(titleFilter), filter(classFilter), visibleOnly),
+        QCOMPARE(windowFilterMatches(window, 42, filter(titleFilter), filter(classFilter),
+                                     visibleOnly),
                  matches);
     }
 
-    void findProcessWindow()
+    void findsTheProcessWindow()
     {
         const qint64 pid = QCoreApplication::applicationPid();
         QWidget titled;
         titled.setWindowTitle(u"Kivo 测试窗口"_s);
         titled.show();
         QVERIFY(QTest::qWaitForWindowExposed(&titled));
-        const QByteArray title = ReadWindowTitle(&titled);
-        QCOMPARE(title, QByteArray::fromStdString(*Utf8ToGbk("Kivo 测试窗口")));
+        const QByteArray title = readWindowTitle(&titled);
+        QCOMPARE(title, QByteArray::fromStdString(*utf8ToGbk("Kivo 测试窗口")));
         // A part of the title that no other window of ours holds (the main
         // window's title holds "Kivo" too).
-        QCOMPARE(FindProcessWindow(pid, title.right(4), {}, 2000), &titled);
-        QCOMPARE(FindProcessWindow(pid, {}, QByteArray("MainWindow"), 2000), &main());
-        QCOMPARE(FindProcessWindow(pid, QByteArray("no such title"), {}, 2000), nullptr);
-        QCOMPARE(FindProcessWindow(pid + 1, {}, {}, 2000), nullptr);
+        QCOMPARE(findProcessWindow(pid, title.right(4), {}, 2000), &titled);
+        QCOMPARE(findProcessWindow(pid, {}, QByteArray("MainWindow"), 2000), &main());
+        QCOMPARE(findProcessWindow(pid, QByteArray("no such title"), {}, 2000), nullptr);
+        QCOMPARE(findProcessWindow(pid + 1, {}, {}, 2000), nullptr);
         QWidget untitled;
-        QCOMPARE(ReadWindowTitle(&untitled), QByteArray()); // an empty title is empty text
+        QCOMPARE(readWindowTitle(&untitled), QByteArray()); // an empty title is empty text
         // A character GBK lacks comes out as "?", as the system's conversion
         // writes it; the rest of the title stays.
         QWidget foreign;
         foreign.setWindowTitle(u"Kivo 한국 窗口"_s);
-        QCOMPARE(ReadWindowTitle(&foreign), QByteArray::fromStdString("Kivo ?? " + *Utf8ToGbk("窗口")));
-        QCOMPARE(ReadWindowClass(&main()), QByteArray("MainWindow"));
+        QCOMPARE(readWindowTitle(&foreign), QByteArray::fromStdString("Kivo ?? " + *utf8ToGbk("窗口")));
+        QCOMPARE(readWindowClass(&main()), QByteArray("MainWindow"));
     }
 };
 

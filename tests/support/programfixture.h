@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/launcher.h"
 #include "answeringsavedialog.h"
-#include "web/browserbox.h"
-#include "web/downloads.h"
-#include "system/programexit.h"
+#include "app/launcher.h"
 #include "recordingservices.h"
 #include "recordingshell.h"
+#include "system/programexit.h"
+#include "web/browserbox.h"
+#include "web/downloads.h"
 #include "windows/mainwindow.h"
 
 #include <QtTest>

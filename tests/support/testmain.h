@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/localisation.h"
 #include "web/engineenvironment.h"
 
 #include <QApplication>

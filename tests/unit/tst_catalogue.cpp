@@ -15,7 +15,7 @@ namespace {
 QStringList buttonsOf(int page)
 {
     QStringList out;
-    for (const CatalogueEntry& e : Catalogue())
+    for (const CatalogueEntry& e : catalogueTable())
         if (e.page == page)
             out << QString::fromStdString(e.button);
     return out;
@@ -32,7 +32,7 @@ QStringList numbered(std::initializer_list<std::pair<int, int>> ranges)
 
 const CatalogueEntry& entry(const char* button)
 {
-    const CatalogueEntry* e = FindCatalogueEntry(button);
+    const CatalogueEntry* e = findCatalogueEntry(button);
     if (!e)
         qFatal("no catalogue entry %s", button);
     return *e;
@@ -108,15 +108,15 @@ private Q_SLOTS:
     void everyButtonIsUniqueAndTheNumberedPlaceholdersAreComplete()
     {
         std::set<std::string> names;
-        for (const CatalogueEntry& e : Catalogue())
+        for (const CatalogueEntry& e : catalogueTable())
             QVERIFY2(names.insert(e.button).second, e.button.c_str());
         for (int n = 1; n <= 129; ++n) {
-            const CatalogueEntry* e = FindCatalogueEntry("谷歌浏览器" + std::to_string(n));
+            const CatalogueEntry* e = findCatalogueEntry("谷歌浏览器" + std::to_string(n));
             QVERIFY2(e, qPrintable(QString::number(n)));
             QCOMPARE(e->isPlaceholder(), n != 64);
         }
-        QVERIFY(!FindCatalogueEntry("谷歌浏览器130"));
-        QCOMPARE(int(Catalogue().size()), 18 + 24 + 26 + 8 * 13 + 13 + 13);
+        QVERIFY(!findCatalogueEntry("谷歌浏览器130"));
+        QCOMPARE(int(catalogueTable().size()), 18 + 24 + 26 + 8 * 13 + 13 + 13);
     }
 
     void captionsAndActions_data()
@@ -151,7 +151,7 @@ private Q_SLOTS:
         QFETCH(QString, button);
         QFETCH(QString, caption);
         QFETCH(int, action);
-        const CatalogueEntry* e = FindCatalogueEntry(button.toStdString());
+        const CatalogueEntry* e = findCatalogueEntry(button.toStdString());
         QVERIFY(e);
         QCOMPARE(QString::fromStdString(e->caption), caption);
         QCOMPARE(int(e->action), action);
@@ -180,21 +180,21 @@ private Q_SLOTS:
         QFETCH(QString, button);
         QFETCH(QString, address);
         const BuildSettings s = distinctHosts();
-        QCOMPARE(QString::fromStdString(CatalogueAddress(entry(button.toUtf8().constData()), s)),
+        QCOMPARE(QString::fromStdString(catalogueAddress(entry(button.toUtf8().constData()), s)),
                  address);
     }
 
     void hostsOfTheRemainingForms()
     {
         const BuildSettings s = distinctHosts();
-        QVERIFY(CatalogueAddress(entry("企点"), s).starts_with("https://vendor-b.test/"));
-        QVERIFY(CatalogueAddress(entry("微信"), s).starts_with("https://vendor-c.test/"));
-        const QString share = QString::fromStdString(CatalogueAddress(entry("微信放撤回多开"), s));
+        QVERIFY(catalogueAddress(entry("企点"), s).starts_with("https://vendor-b.test/"));
+        QVERIFY(catalogueAddress(entry("微信"), s).starts_with("https://vendor-c.test/"));
+        const QString share = QString::fromStdString(catalogueAddress(entry("微信放撤回多开"), s));
         QVERIFY(QRegularExpression(u"^https://share\\.test/[A-Za-z0-9]{12}$"_s).match(share).hasMatch());
         // Page 0 downloads other than the vendors' are in "/cy/"; most begin with 【n】.
         int bracketed = 0;
         int inCy = 0;
-        for (const CatalogueEntry& e : Catalogue()) {
+        for (const CatalogueEntry& e : catalogueTable()) {
             if (e.page != 0 || e.host != CatalogueHost::SoftwareFileServer)
                 continue;
             QVERIFY2(e.path.starts_with("/cy/"), e.path.c_str());
@@ -204,7 +204,7 @@ private Q_SLOTS:
         }
         QCOMPARE(inCy, 15);
         QVERIFY(bracketed > inCy / 2);
-        for (const CatalogueEntry& e : Catalogue())
+        for (const CatalogueEntry& e : catalogueTable())
             if (e.page == 2 && e.action == CatalogueAction::NavigateDownload)
                 QVERIFY2(e.path.starts_with("/wps/"), e.path.c_str());
     }
@@ -216,12 +216,12 @@ private Q_SLOTS:
             u"^https://images\\.test/\\d{12}/[0-9a-f]{32}/disk/\\d{4}/\\d{2}/\\d{2}/\\d+\\.gz"
             u"\\?filename=([^&]+)$"_s);
         QStringList names;
-        for (const CatalogueEntry& e : Catalogue()) {
+        for (const CatalogueEntry& e : catalogueTable()) {
             if (e.host != CatalogueHost::ImageStore)
                 continue;
-            const auto m = form.match(QString::fromStdString(CatalogueAddress(e, s)));
+            const auto m = form.match(QString::fromStdString(catalogueAddress(e, s)));
             QVERIFY2(m.hasMatch(), e.path.c_str());
-            QCOMPARE(QString::fromStdString(CatalogueFileName(e)), m.captured(1));
+            QCOMPARE(QString::fromStdString(catalogueFileName(e)), m.captured(1));
             names << m.captured(1);
         }
         QCOMPARE(names, (QStringList{u"Pure_Windows7_X64_latest.esd"_s,
@@ -229,7 +229,7 @@ private Q_SLOTS:
                                      u"Pure_Windows10_ltsc2021_X64_2024.11.esd"_s,
                                      u"Pure_Windows11_X64_2024.11.esd"_s,
                                      u"Pure_Windows11_ltsc2024_X64_2024.11.esd"_s}));
-        QCOMPARE(QString::fromStdString(CatalogueFileName(entry("Office2019"))),
+        QCOMPARE(QString::fromStdString(catalogueFileName(entry("Office2019"))),
                  u"Microsoft Office 2019.zip"_s);
     }
 
@@ -237,7 +237,7 @@ private Q_SLOTS:
     {
         // Addresses go to the browser as they stand: a "%" or "#" in a name
         // would be read as an escape or a fragment there.
-        for (const CatalogueEntry& e : Catalogue()) {
+        for (const CatalogueEntry& e : catalogueTable()) {
             QVERIFY2(e.path.find('%') == std::string::npos, e.path.c_str());
             QVERIFY2(e.path.find('#') == std::string::npos, e.path.c_str());
             QCOMPARE(e.host == CatalogueHost::None, e.path.empty());
@@ -273,17 +273,17 @@ private Q_SLOTS:
         QFETCH(QRect, icon);
         QFETCH(QRect, caption);
         const CatalogueEntry& e = entry(button.toUtf8().constData());
-        const CatalogueRect i = CatalogueIconRect(e);
-        const CatalogueRect c = CatalogueCaptionRect(e);
+        const CatalogueRect i = catalogueIconRect(e);
+        const CatalogueRect c = catalogueCaptionRect(e);
         QCOMPARE(QRect(i.x, i.y, i.w, i.h), icon);
         QCOMPARE(c.w ? QRect(c.x, c.y, c.w, c.h) : QRect(), caption);
     }
 
     void everyIconKeepsToItsPagesGrid()
     {
-        for (const CatalogueEntry& e : Catalogue()) {
-            const CatalogueRect i = CatalogueIconRect(e);
-            const CatalogueRect c = CatalogueCaptionRect(e);
+        for (const CatalogueEntry& e : catalogueTable()) {
+            const CatalogueRect i = catalogueIconRect(e);
+            const CatalogueRect c = catalogueCaptionRect(e);
             if (e.page == 0) {
                 QCOMPARE(i.w, 128);
                 QVERIFY(c.x - i.x >= 31 && c.x - i.x <= 36);
@@ -298,7 +298,7 @@ private Q_SLOTS:
                 QVERIFY(e.row == 0 ? (i.y >= 8 && i.y <= 11) : (e.page == 2 && i.y >= 91 && i.y <= 93));
                 QCOMPARE(QRect(c.x, c.y, c.w, c.h), QRect(i.x + 1, i.y + 60, 63, 24));
             }
-            QCOMPARE(CatalogueButtonText(e.page), std::string(e.page == 1 ? 54 : 50, ' '));
+            QCOMPARE(catalogueButtonText(e.page), std::string(e.page == 1 ? 54 : 50, ' '));
         }
     }
 };

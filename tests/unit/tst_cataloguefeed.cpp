@@ -238,7 +238,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, feed);
         QFETCH(QString, error);
-        const FeedResult r = ParseCatalogueFeed(feed.toStdString());
+        const FeedResult r = parseCatalogueFeed(feed.toStdString());
         if (error.isEmpty()) {
             QVERIFY2(r.feed, r.error.c_str());
             QVERIFY(r.error.empty());
@@ -268,7 +268,7 @@ private Q_SLOTS:
                 continue; // a line end ends the caption
             const bool hidden = category == QChar::Other_Control || category == QChar::Other_Format
                 || category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
-            const bool refused = !ParseCatalogueFeed(captioned("a" + utf8(c) + "b")).feed;
+            const bool refused = !parseCatalogueFeed(captioned("a" + utf8(c) + "b")).feed;
             if (refused != hidden)
                 wrong << u"U+%1"_s.arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
         }
@@ -282,7 +282,7 @@ private Q_SLOTS:
             entry("谷歌浏览器79", "address = http://h.example/a b.zip\nsha256 = " +
                                       std::string(64, 'C') + "\nsize = 12\n") +
             "[ps]\ncaption = 图像\naddress = https://h.example/PS.zip\n";
-        const FeedResult r = ParseCatalogueFeed(text);
+        const FeedResult r = parseCatalogueFeed(text);
         QVERIFY2(r.feed, r.error.c_str());
         QCOMPARE(r.feed->sequence, std::uint64_t(1767225600));
         QCOMPARE(r.feed->expiresUnix, std::int64_t(1769817600));
@@ -309,18 +309,18 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(qint64, seconds);
-        QCOMPARE(ParseFeedTime(text.toStdString()), std::optional<std::int64_t>(seconds));
-        QCOMPARE(QString::fromStdString(FormatFeedTime(seconds)), text);
+        QCOMPARE(parseFeedTime(text.toStdString()), std::optional<std::int64_t>(seconds));
+        QCOMPARE(QString::fromStdString(formatFeedTime(seconds)), text);
     }
 
     void expiresAtItsSecond()
     {
-        const FeedResult r = ParseCatalogueFeed(
+        const FeedResult r = parseCatalogueFeed(
             header("kivo-catalogue-feed", "1", "2026-01-31T00:00:00Z"));
         QVERIFY(r.feed);
-        QVERIFY(!CatalogueFeedExpired(*r.feed, 1769817599));
-        QVERIFY(CatalogueFeedExpired(*r.feed, 1769817600));
-        QVERIFY(CatalogueFeedExpired(*r.feed, 1769817601));
+        QVERIFY(!catalogueFeedExpired(*r.feed, 1769817599));
+        QVERIFY(catalogueFeedExpired(*r.feed, 1769817600));
+        QVERIFY(catalogueFeedExpired(*r.feed, 1769817601));
     }
 
     // The tool's step: the operator's text keeps everything but an old
@@ -331,20 +331,20 @@ private Q_SLOTS:
                                     "sequence = 3\r\n\r\nexpires = 2020-01-01T00:00:00Z\r\n" +
                                     entry("谷歌浏览器79", "address = http://h.example/a\n");
         std::vector<std::size_t> lines;
-        const std::string text = WithCatalogueFeedHeader(written, 9, 1769817600, &lines);
+        const std::string text = withCatalogueFeedHeader(written, 9, 1769817600, &lines);
         QCOMPARE(text, "role = kivo-catalogue-feed\nsequence = 9\n"
                        "expires = 2026-01-31T00:00:00Z\n# my feed\r\n\r\n" +
                            entry("谷歌浏览器79", "address = http://h.example/a\n"));
         QCOMPARE(lines, (std::vector<std::size_t>{0, 0, 0, 1, 4, 6, 7, 8}));
-        const FeedResult r = ParseCatalogueFeed(text);
+        const FeedResult r = parseCatalogueFeed(text);
         QVERIFY2(r.feed, r.error.c_str());
         QCOMPARE(r.feed->sequence, std::uint64_t(9));
         QCOMPARE(r.feed->expiresUnix, std::int64_t(1769817600));
         // Keys after the first slot are the slot's: kept, and refused there.
-        const std::string late = WithCatalogueFeedHeader(
+        const std::string late = withCatalogueFeedHeader(
             entry("谷歌浏览器79", "address = http://h.example/a\nsequence = 1\n"), 9, 0);
         QVERIFY(late.find("\nsequence = 1\n") != std::string::npos);
-        QCOMPARE(ParseCatalogueFeed(late).error, std::string("line 7: unknown key sequence"));
+        QCOMPARE(parseCatalogueFeed(late).error, std::string("line 7: unknown key sequence"));
     }
 
     void signature_data()
@@ -364,24 +364,24 @@ private Q_SLOTS:
     {
         QFETCH(int, variant);
         QFETCH(bool, accepted);
-        const std::string seed = NewSigningSeed();
-        const std::string key = *PublicKeyOfSeed(seed);
+        const std::string seed = newSigningSeed();
+        const std::string key = *publicKeyOfSeed(seed);
         std::string text = Header + entry("谷歌浏览器79", "address = http://h.example/a.zip\n");
-        std::string sig = *SignFor(SignedRole::CatalogueFeed, text, seed);
+        std::string sig = *signFor(SignedRole::CatalogueFeed, text, seed);
         // A feed's signature never passes for a release's.
-        QVERIFY(!VerifySigned(SignedRole::Release, text, sig, key));
+        QVERIFY(!verifySigned(SignedRole::Release, text, sig, key));
         switch (variant) {
         case 1: sig.clear(); break;
-        case 2: sig = *SignFor(SignedRole::CatalogueFeed, text, NewSigningSeed()); break;
+        case 2: sig = *signFor(SignedRole::CatalogueFeed, text, newSigningSeed()); break;
         case 3: text.replace(text.find("a.zip"), 5, "b.zip"); break;
         case 4: sig = "not a signature"; break;
-        case 5: sig = *SignFor(SignedRole::Release, text, seed); break;
+        case 5: sig = *signFor(SignedRole::Release, text, seed); break;
         case 6:
             text = "kivo-release 1\nversion = 1.0.2\nsize = 123\nsha256 = " + Hash + "\n";
-            sig = *SignFor(SignedRole::Release, text, seed);
+            sig = *signFor(SignedRole::Release, text, seed);
             break;
         }
-        const FeedResult r = VerifyCatalogueFeed(text, sig, key);
+        const FeedResult r = verifyCatalogueFeed(text, sig, key);
         QCOMPARE(bool(r.feed), accepted);
         QCOMPARE(r.error.empty(), accepted);
     }

@@ -48,7 +48,7 @@ private Q_SLOTS:
         QFETCH(QString, suggested);
         QFETCH(QString, addressPath);
         QFETCH(QString, expected);
-        const std::string name = SafeDownloadName(suggested.toStdString(), addressPath.toStdString());
+        const std::string name = safeDownloadName(suggested.toStdString(), addressPath.toStdString());
         QCOMPARE(QString::fromStdString(name), expected);
     }
 
@@ -67,7 +67,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, suggested);
         QFETCH(QString, extension);
-        const std::string name = SafeDownloadName(suggested.toStdString());
+        const std::string name = safeDownloadName(suggested.toStdString());
         QVERIFY(name.size() <= MAX_FILE_NAME_BYTES);
         const QString back = QString::fromStdString(name);
         // Whole characters only: the bytes are still valid UTF-8.
@@ -128,10 +128,10 @@ private Q_SLOTS:
         QFETCH(QByteArray, header);
         QFETCH(bool, attachment);
         QFETCH(QString, name);
-        const ContentDisposition d = ParseContentDisposition(header.toStdString());
+        const ContentDisposition d = parseContentDisposition(header.toStdString());
         QCOMPARE(d.attachment, attachment);
         QCOMPARE(QString::fromStdString(d.fileName), name);
-        QVERIFY(IsValidUtf8(d.fileName));
+        QVERIFY(isValidUtf8(d.fileName));
     }
 
     void utf8Validity_data()
@@ -153,7 +153,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, valid);
-        QCOMPARE(IsValidUtf8(bytes.toStdString()), valid);
+        QCOMPARE(isValidUtf8(bytes.toStdString()), valid);
     }
 };
 

@@ -1,4 +1,4 @@
-// FetchText and RunInBackground against a loopback HTTP server.
+// fetchText and runInBackground against a loopback HTTP server.
 
 #include "demoserver.h"
 #include "system/background.h"
@@ -76,7 +76,7 @@ private Q_SLOTS:
     {
         QFETCH(std::string, path);
         QFETCH(std::string, expected);
-        const std::string got = FetchText(base() + path);
+        const std::string got = fetchText(base() + path);
         QCOMPARE(got.size(), expected.size());
         QVERIFY(got == expected);
     }
@@ -84,8 +84,8 @@ private Q_SLOTS:
     void asksTheServerEveryTimeWithItsOwnAgent()
     {
         m_server.clearRequests();
-        QCOMPARE(FetchText(base() + "/notes/plain.txt"), "update notes"s);
-        QCOMPARE(FetchText(base() + "/notes/plain.txt"), "update notes"s);
+        QCOMPARE(fetchText(base() + "/notes/plain.txt"), "update notes"s);
+        QCOMPARE(fetchText(base() + "/notes/plain.txt"), "update notes"s);
         const auto requests = m_server.requests();
         QCOMPARE(requests.size(), std::size_t(2));
         for (const auto& r : requests) {
@@ -97,7 +97,7 @@ private Q_SLOTS:
     void backslashesBecomeSlashes()
     {
         m_server.clearRequests();
-        QCOMPARE(FetchText(base() + "\\notes\\plain.txt?s=a\\b"), "update notes"s);
+        QCOMPARE(fetchText(base() + "\\notes\\plain.txt?s=a\\b"), "update notes"s);
         const auto requests = m_server.requests();
         QCOMPARE(requests.size(), std::size_t(1));
         QCOMPARE(requests[0].target, "/notes/plain.txt?s=a/b"s);
@@ -109,7 +109,7 @@ private Q_SLOTS:
         QVERIFY(closed.start());
         const std::string address = closed.baseAddress() + "/notes/plain.txt";
         closed.stop();
-        QCOMPARE(FetchText(address), ""s);
+        QCOMPARE(fetchText(address), ""s);
     }
 
     void onlyWebAddressesAreFetched()
@@ -118,14 +118,14 @@ private Q_SLOTS:
         QVERIFY(local.open());
         local.write("secret");
         local.close();
-        QCOMPARE(FetchText("file://" + local.fileName().toStdString()), ""s);
+        QCOMPARE(fetchText("file://" + local.fileName().toStdString()), ""s);
     }
 
     void stalledServerGivesUpWithWhatArrived()
     {
         QElapsedTimer timer;
         timer.start();
-        const std::string got = FetchText(base() + "/notes/stall.txt", {2s, 2s});
+        const std::string got = fetchText(base() + "/notes/stall.txt", {2s, 2s});
         QCOMPARE(got, "partial"s);
         // The server would go on stalling for 10 s.
         QVERIFY2(timer.elapsed() < 6000, "the stall limit did not end the fetch");
@@ -162,7 +162,7 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         const std::string got =
-            FetchText(server.baseAddress() + "/kivo/download/kivo-launcher.exe.release", limits);
+            fetchText(server.baseAddress() + "/kivo/download/kivo-launcher.exe.release", limits);
         const qint64 took = timer.elapsed();
         stopper.join();
         QCOMPARE(got, ""s); // cut short: no text
@@ -172,7 +172,7 @@ private Q_SLOTS:
     void pumpsEventsBetweenBlocks()
     {
         g_pumps = 0;
-        const std::string got = FetchText(base() + "/notes/big.bin", {}, &countPump);
+        const std::string got = fetchText(base() + "/notes/big.bin", {}, &countPump);
         QCOMPARE(got.size(), bigBody().size());
         QVERIFY(g_pumps >= int(got.size() / 2048));
     }
@@ -183,9 +183,9 @@ private Q_SLOTS:
         std::atomic<bool> otherThread{false};
         const auto caller = std::this_thread::get_id();
         std::string fetched;
-        RunInBackground([&] {
+        runInBackground([&] {
             otherThread = std::this_thread::get_id() != caller;
-            fetched = FetchText(base() + "/notes/plain.txt");
+            fetched = fetchText(base() + "/notes/plain.txt");
             done = true;
         });
         QTRY_VERIFY(done.load());
@@ -239,7 +239,7 @@ private Q_SLOTS:
         QVERIFY(server.start());
         FetchTimeouts limits;
         limits.maxBytes = std::size_t(limit);
-        const std::string body = FetchText(server.baseAddress() + "/big.sig", limits);
+        const std::string body = fetchText(server.baseAddress() + "/big.sig", limits);
         QCOMPARE(body.size(), kept ? std::size_t(size) : std::size_t(0));
     }
 };

@@ -48,14 +48,14 @@ private Q_SLOTS:
     {
         QFETCH(int, number);
         QFETCH(QString, address);
-        QCOMPARE(QString::fromStdString(SongPageAddress("http://music.test/", number)), address);
-        QCOMPARE(QString::fromStdString(SongPageAddress("http://music.test", number)), address);
+        QCOMPARE(QString::fromStdString(songPageAddress("http://music.test/", number)), address);
+        QCOMPARE(QString::fromStdString(songPageAddress("http://music.test", number)), address);
     }
 
     void everyOtherSongHasItsAlbum()
     {
         for (int n = 1; n <= 14; ++n) {
-            const std::string a = SongPageAddress("http://m", n);
+            const std::string a = songPageAddress("http://m", n);
             QCOMPARE(a.find("&album_id=") != std::string::npos, n != 6);
         }
     }
@@ -81,7 +81,7 @@ private Q_SLOTS:
 
     void clickSoundHasItsExactForm()
     {
-        const std::vector<std::uint8_t>& wav = ClickSound();
+        const std::vector<std::uint8_t>& wav = clickSound();
         QCOMPARE(wav.size(), std::size_t(66382));
         QCOMPARE(tag(wav, 0), std::string("RIFF"));
         QCOMPARE(le32(wav, 4), std::uint32_t(66382 - 8));
@@ -126,7 +126,7 @@ private Q_SLOTS:
         QVERIFY(peakIn(20, 40) > 0.3 * overall);
         QVERIFY(peakIn(80, 130) > 0.9 * overall);
         QCOMPARE(peakIn(340, 377), 0.0);
-        QCOMPARE(&ClickSound(), &wav); // made once
+        QCOMPARE(&clickSound(), &wav); // made once
     }
 
     // The setting lives beside a copy the user may write to, and in the

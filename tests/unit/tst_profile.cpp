@@ -94,12 +94,12 @@ private Q_SLOTS:
         if (exists)
             writeBytes(path(), before);
         const std::string p = path().toStdString();
-        const auto value = ReadProfileString(p, Section, Key);
-        QCOMPARE(value ? ProfileInt(*value) : 0, read);
-        QVERIFY(WriteProfileString(p, Section, Key, "1"));
+        const auto value = readProfileString(p, Section, Key);
+        QCOMPARE(value ? profileInt(*value) : 0, read);
+        QVERIFY(writeProfileString(p, Section, Key, "1"));
         for (const QString& entry : kept) {
             const QStringList part = entry.split(u'|');
-            const auto got = ReadProfileString(p, part[0].toStdString(), part[1].toStdString());
+            const auto got = readProfileString(p, part[0].toStdString(), part[1].toStdString());
             QVERIFY2(got && *got == part[2].toStdString(), qPrintable(entry));
         }
         // On Windows the system's call writes the file, and Wine rewrites all
@@ -108,11 +108,11 @@ private Q_SLOTS:
 #ifndef Q_OS_WIN
         QCOMPARE(readBytes(path()), after);
 #endif
-        QCOMPARE(ProfileInt(*ReadProfileString(p, Section, Key)), 1);
+        QCOMPARE(profileInt(*readProfileString(p, Section, Key)), 1);
         QVERIFY(!QFile::exists(path() + QStringLiteral(".tmp")));
     }
 
-    void profileInt_data()
+    void profileIntReadsLikeTheSystem_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("value");
@@ -124,11 +124,11 @@ private Q_SLOTS:
         QTest::newRow("huge saturates") << "99999999999999" << std::numeric_limits<int>::max();
     }
 
-    void profileInt()
+    void profileIntReadsLikeTheSystem()
     {
         QFETCH(QString, text);
         QFETCH(int, value);
-        QCOMPARE(ProfileInt(text.toStdString()), value);
+        QCOMPARE(profileInt(text.toStdString()), value);
     }
 
     void placesThatCannotBeWrittenStayAsTheyAre()
@@ -138,8 +138,8 @@ private Q_SLOTS:
 #endif
         // A folder in the file's place.
         QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("Music configuration.ini")));
-        QVERIFY(!WriteProfileString(path().toStdString(), Section, Key, "1"));
-        QVERIFY(!ReadProfileString(path().toStdString(), Section, Key));
+        QVERIFY(!writeProfileString(path().toStdString(), Section, Key, "1"));
+        QVERIFY(!readProfileString(path().toStdString(), Section, Key));
         QVERIFY(QFileInfo(path()).isDir());
         QVERIFY(QDir(m_dir.path()).rmdir(QStringLiteral("Music configuration.ini")));
 
@@ -147,14 +147,14 @@ private Q_SLOTS:
         const std::string content = "[Music configuration]\r\nconfiguration=0\r\n";
         writeBytes(path(), content);
         QVERIFY(::chmod(QFile::encodeName(path()).constData(), 0444) == 0);
-        QVERIFY(!WriteProfileString(path().toStdString(), Section, Key, "1"));
+        QVERIFY(!writeProfileString(path().toStdString(), Section, Key, "1"));
         QCOMPARE(readBytes(path()), content);
         ::chmod(QFile::encodeName(path()).constData(), 0644);
 
         // A folder that does not exist.
         const std::string nowhere = m_dir.filePath(QStringLiteral("gone/x.ini")).toStdString();
-        QVERIFY(!WriteProfileString(nowhere, Section, Key, "1"));
-        QVERIFY(!ReadProfileString(nowhere, Section, Key));
+        QVERIFY(!writeProfileString(nowhere, Section, Key, "1"));
+        QVERIFY(!readProfileString(nowhere, Section, Key));
     }
 
     // The user's file stays theirs: its mode, its link, their own ".tmp" file.
@@ -170,7 +170,7 @@ private Q_SLOTS:
         // Mode 600 stays 600.
         writeBytes(path(), before);
         QVERIFY(::chmod(file.constData(), 0600) == 0);
-        QVERIFY(WriteProfileString(path().toStdString(), Section, Key, "1"));
+        QVERIFY(writeProfileString(path().toStdString(), Section, Key, "1"));
         struct stat st{};
         QVERIFY(::stat(file.constData(), &st) == 0);
         QCOMPARE(int(st.st_mode & 07777), 0600);
@@ -178,7 +178,7 @@ private Q_SLOTS:
 
         // A user's own "NAME.tmp" is not ours to overwrite.
         writeBytes(path() + QStringLiteral(".tmp"), "mine");
-        QVERIFY(WriteProfileString(path().toStdString(), Section, Key, "0"));
+        QVERIFY(writeProfileString(path().toStdString(), Section, Key, "0"));
         QCOMPARE(readBytes(path() + QStringLiteral(".tmp")), "mine"s);
         QCOMPARE(readBytes(path()), before);
         QFile::remove(path() + QStringLiteral(".tmp"));
@@ -188,14 +188,14 @@ private Q_SLOTS:
         QFile::remove(path());
         writeBytes(real, before);
         QVERIFY(QFile::link(real, path()));
-        QVERIFY(WriteProfileString(path().toStdString(), Section, Key, "1"));
+        QVERIFY(writeProfileString(path().toStdString(), Section, Key, "1"));
         QVERIFY(QFileInfo(path()).isSymLink());
         QCOMPARE(readBytes(real), after);
         QFile::remove(path());
         QFile::remove(real);
 
         // Nothing of ours is left beside it.
-        QVERIFY(WriteProfileString(path().toStdString(), Section, Key, "1"));
+        QVERIFY(writeProfileString(path().toStdString(), Section, Key, "1"));
         const QStringList left = QDir(m_dir.path()).entryList(
             QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
         QCOMPARE(left, QStringList{QStringLiteral("Music configuration.ini")});
@@ -208,7 +208,7 @@ private Q_SLOTS:
         while (big.size() < 50u * 1024 * 1024)
             big += line;
         writeBytes(path(), big);
-        QVERIFY(WriteProfileString(path().toStdString(), Section, Key, "1"));
+        QVERIFY(writeProfileString(path().toStdString(), Section, Key, "1"));
         const std::string after = readBytes(path());
         QCOMPARE(after.size(), big.size() + std::string("[Music configuration]\r\nconfiguration=1\r\n").size());
         QVERIFY(after.compare(0, big.size(), big) == 0);

@@ -12,7 +12,7 @@ class TestShell final : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void openInBrowser_data()
+    void onlyWebAddressesAreOpened_data()
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("opened");
@@ -30,19 +30,19 @@ private Q_SLOTS:
         QTest::newRow("scheme inside") << u"xhttp://example.org/"_s << false;
     }
 
-    void openInBrowser()
+    void onlyWebAddressesAreOpened()
     {
         QFETCH(QString, address);
         QFETCH(bool, opened);
         // The scheme-and-host rule alone, shared with the Windows fetch and shell.
-        QCOMPARE(IsWebAddress(address.toStdString()), opened);
+        QCOMPARE(isWebAddress(address.toStdString()), opened);
         RecordingShell shell;
-        QCOMPARE(OpenInBrowser(shell, address), opened);
+        QCOMPARE(openInBrowser(shell, address), opened);
         // A refused address never reaches the shell; an accepted one goes as it stands.
         QCOMPARE(shell.opened, opened ? QStringList{address} : QStringList{});
     }
 
-    void forumPageAddress_data()
+    void forumPageAddressIsBuilt_data()
     {
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("expected");
@@ -55,13 +55,13 @@ private Q_SLOTS:
                                    << u"http://127.0.0.1:18088"_s + tail;
     }
 
-    void forumPageAddress()
+    void forumPageAddressIsBuilt()
     {
         QFETCH(QString, host);
         QFETCH(QString, expected);
         BuildSettings s = testSettings();
         s.ForumHost = host.toStdString();
-        QCOMPARE(QString::fromStdString(ForumPageAddress(s)), expected);
+        QCOMPARE(QString::fromStdString(forumPageAddress(s)), expected);
     }
 };
 

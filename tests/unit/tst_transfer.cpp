@@ -1,8 +1,8 @@
 // The transfer facility against the loopback server.
 
 #include "demoserver.h"
-#include "transfer/transfer.h"
 #include "scriptedservers.h"
+#include "transfer/transfer.h"
 
 #include <QProcess>
 #include <QtTest>

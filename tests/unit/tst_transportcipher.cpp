@@ -68,9 +68,9 @@ private Q_SLOTS:
         QFETCH(std::string, key);
         QFETCH(std::string, text);
         QFETCH(QByteArray, encoded);
-        QCOMPARE(QByteArray::fromStdString(EncodeTransportText(text, key)), encoded);
-        QCOMPARE(DecodeTransportText(encoded.toStdString(), key, true, "ignored"), text);
-        QCOMPARE(DecodeTransportText(encoded.toLower().toStdString(), key, true, "ignored"),
+        QCOMPARE(QByteArray::fromStdString(encodeTransportText(text, key)), encoded);
+        QCOMPARE(decodeTransportText(encoded.toStdString(), key, true, "ignored"), text);
+        QCOMPARE(decodeTransportText(encoded.toLower().toStdString(), key, true, "ignored"),
                  text);
     }
 
@@ -122,29 +122,29 @@ private Q_SLOTS:
     void decodesWithTheRightKey()
     {
         // use_given_key false: the given key is ignored, the default one used.
-        QCOMPARE(DecodeTransportText("EFD198F971", "wrong", false, DemoKey), "Hello"s);
-        QCOMPARE(DecodeTransportText("EFD198F971", DemoKey, true, "wrong"), "Hello"s);
-        QVERIFY(DecodeTransportText("EFD198F971", "wrong", true, DemoKey) != "Hello"s);
+        QCOMPARE(decodeTransportText("EFD198F971", "wrong", false, DemoKey), "Hello"s);
+        QCOMPARE(decodeTransportText("EFD198F971", DemoKey, true, "wrong"), "Hello"s);
+        QVERIFY(decodeTransportText("EFD198F971", "wrong", true, DemoKey) != "Hello"s);
         // Non-hexadecimal input still decodes, through the digit rules.
-        QCOMPARE(hex(DecodeTransportText("0G1zz7", "", false, DemoKey)), QByteArray("59BA13"));
-        QCOMPARE(DecodeTransportText("", "", false, DemoKey), ""s);
+        QCOMPARE(hex(decodeTransportText("0G1zz7", "", false, DemoKey)), QByteArray("59BA13"));
+        QCOMPARE(decodeTransportText("", "", false, DemoKey), ""s);
     }
 
     void decodedTextEndsAtAZeroByte()
     {
         const std::string plain("ab\0cd", 5);
-        const std::string encoded = EncodeTransportText(plain, DemoKey);
+        const std::string encoded = encodeTransportText(plain, DemoKey);
         QCOMPARE(encoded.size(), std::size_t(10));
-        QCOMPARE(DecodeTransportText(encoded, "", false, DemoKey), "ab"s);
+        QCOMPARE(decodeTransportText(encoded, "", false, DemoKey), "ab"s);
         // A leading zero leaves nothing.
-        QCOMPARE(DecodeTransportText(EncodeTransportText(std::string(1, '\0') + "x", DemoKey), "",
+        QCOMPARE(decodeTransportText(encodeTransportText(std::string(1, '\0') + "x", DemoKey), "",
                                      false, DemoKey),
                  ""s);
     }
 
     void encodingWritesTwoUpperCaseDigitsPerByte()
     {
-        const std::string encoded = EncodeTransportText("Hello", "A");
+        const std::string encoded = encodeTransportText("Hello", "A");
         QCOMPARE(encoded.size(), std::size_t(10));
         for (char c : encoded)
             QVERIFY(std::string_view("0123456789ABCDEF").find(c) != std::string_view::npos);
@@ -162,8 +162,8 @@ private Q_SLOTS:
             std::string text(std::size_t(length(rng)), '\0');
             for (char& c : text)
                 c = char(byte(rng));
-            const std::string encoded = EncodeTransportText(text, key);
-            QCOMPARE(DecodeTransportText(encoded, key, true, ""), text);
+            const std::string encoded = encodeTransportText(text, key);
+            QCOMPARE(decodeTransportText(encoded, key, true, ""), text);
         }
     }
 };

@@ -35,7 +35,7 @@ private Q_SLOTS:
         s.update_base_address = base.toStdString();
         s.update_app_path = "kivo";
         s.software_id = "kivo-launcher";
-        QCOMPARE(QString::fromStdString(UpdateNotesAddress(s)), expected);
+        QCOMPARE(QString::fromStdString(updateNotesAddress(s)), expected);
     }
 
     void progress_data()
@@ -57,13 +57,13 @@ private Q_SLOTS:
         QFETCH(qint64, done);
         QFETCH(double, total);
         QFETCH(int, position);
-        QCOMPARE(ProgressPosition(done, total), position);
+        QCOMPARE(progressPosition(done, total), position);
     }
 
-    void progressLine()
+    void progressLineText()
     {
-        QCOMPARE(QString::fromStdString(ProgressLine(0)), u"稍等一下，程序已更新了：0%"_s);
-        QCOMPARE(QString::fromStdString(ProgressLine(57)), u"稍等一下，程序已更新了：57%"_s);
+        QCOMPARE(QString::fromStdString(progressLine(0)), u"稍等一下，程序已更新了：0%"_s);
+        QCOMPARE(QString::fromStdString(progressLine(57)), u"稍等一下，程序已更新了：57%"_s);
     }
 
     void scriptBytes_data()
@@ -111,7 +111,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, x);
         QFETCH(QString, script);
-        const std::string text = ReplacementScript(x.toStdString(), 4242);
+        const std::string text = replacementScript(x.toStdString(), 4242);
         // First the wait for the old program, by its process id, bounded.
         const QString wait =
             u"@echo off\r\nset n=0\r\n:wait\r\n"
@@ -121,7 +121,7 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(text), wait + script);
         QCOMPARE(QString::fromStdString(text).split(u"\r\n"_s).size(), 13);
         // In the system's code page: no byte-order mark, no terminating zero.
-        const auto gbk = Utf8ToGbk(text);
+        const auto gbk = utf8ToGbk(text);
         QVERIFY(gbk);
         QVERIFY(gbk->rfind("@echo off", 0) == 0);
         QVERIFY(gbk->find('\0') == std::string::npos);
@@ -132,8 +132,8 @@ private Q_SLOTS:
     // (the update then writes none), never one with "?" for the characters.
     void aNameOutsideGbkGivesNoScript()
     {
-        QVERIFY(!Utf8ToGbk(ReplacementScript("한국.exe", 4242)));
-        QVERIFY(Utf8ToGbk(ReplacementScript("设计师.exe", 4242)));
+        QVERIFY(!utf8ToGbk(replacementScript("한국.exe", 4242)));
+        QVERIFY(utf8ToGbk(replacementScript("设计师.exe", 4242)));
     }
 
     void shellScriptReplacesTheBuildInAFolder_data()
@@ -177,7 +177,7 @@ private Q_SLOTS:
         bystander.start(u"sleep"_s, {u"31"_s});
         QVERIFY(bystander.waitForStarted());
         write(u"5update.sh"_s,
-              QByteArray::fromStdString(ReplacementShellScript(x.toStdString(), old.processId())));
+              QByteArray::fromStdString(replacementShellScript(x.toStdString(), old.processId())));
 
         QProcess sh;
         sh.setWorkingDirectory(dir.path());
@@ -243,7 +243,7 @@ private Q_SLOTS:
             old.kill();
             old.waitForFinished();
         });
-        const auto script = Utf8ToGbk(ReplacementScript(x.toStdString(), old.processId()));
+        const auto script = utf8ToGbk(replacementScript(x.toStdString(), old.processId()));
         QVERIFY(script);
         QFile file(dir.filePath(u"5update.bat"_s));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -269,24 +269,24 @@ private Q_SLOTS:
 
     void signatures()
     {
-        const std::string seed = NewSigningSeed();
-        const std::string key = *PublicKeyOfSeed(seed);
-        const std::string other = *PublicKeyOfSeed(NewSigningSeed());
+        const std::string seed = newSigningSeed();
+        const std::string key = *publicKeyOfSeed(seed);
+        const std::string other = *publicKeyOfSeed(newSigningSeed());
         const auto role = SignedRole::Release;
-        const std::string sig = *SignFor(role, "the release", seed);
-        QVERIFY(VerifySigned(role, "the release", sig, key));
-        QVERIFY(VerifySigned(role, "the release", sig + "\n", key)); // as a file ends
-        QVERIFY(!VerifySigned(role, "the release!", sig, key));      // other content
-        QVERIFY(!VerifySigned(role, "the release", sig, other));     // other key
-        QVERIFY(!VerifySigned(role, "the release", "", key));        // no signature
-        QVERIFY(!VerifySigned(role, "the release", "bm90IGEgc2lnbmF0dXJl", key));
-        QVERIFY(!VerifySigned(role, "the release", sig, ""));        // no key configured
-        QVERIFY(!VerifySigned(role, "the release", sig, "zz"));
+        const std::string sig = *signFor(role, "the release", seed);
+        QVERIFY(verifySigned(role, "the release", sig, key));
+        QVERIFY(verifySigned(role, "the release", sig + "\n", key)); // as a file ends
+        QVERIFY(!verifySigned(role, "the release!", sig, key));      // other content
+        QVERIFY(!verifySigned(role, "the release", sig, other));     // other key
+        QVERIFY(!verifySigned(role, "the release", "", key));        // no signature
+        QVERIFY(!verifySigned(role, "the release", "bm90IGEgc2lnbmF0dXJl", key));
+        QVERIFY(!verifySigned(role, "the release", sig, ""));        // no key configured
+        QVERIFY(!verifySigned(role, "the release", sig, "zz"));
         // A signature for one role never passes for the other, either way.
-        QVERIFY(!VerifySigned(SignedRole::CatalogueFeed, "the release", sig, key));
-        const std::string feedSig = *SignFor(SignedRole::CatalogueFeed, "the release", seed);
-        QVERIFY(!VerifySigned(role, "the release", feedSig, key));
-        QVERIFY(VerifySigned(SignedRole::CatalogueFeed, "the release", feedSig, key));
+        QVERIFY(!verifySigned(SignedRole::CatalogueFeed, "the release", sig, key));
+        const std::string feedSig = *signFor(SignedRole::CatalogueFeed, "the release", seed);
+        QVERIFY(!verifySigned(role, "the release", feedSig, key));
+        QVERIFY(verifySigned(SignedRole::CatalogueFeed, "the release", feedSig, key));
     }
 
     void releases_data()
@@ -316,12 +316,12 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, text);
         QFETCH(bool, valid);
-        const auto release = ParseRelease(text.toStdString());
+        const auto release = parseRelease(text.toStdString());
         QCOMPARE(release.has_value(), valid);
         if (valid) {
             QCOMPARE(release->version, std::string("1.0.2"));
             QCOMPARE(release->size, 42);
-            QCOMPARE(ParseRelease(ReleaseText(*release)), release); // written back the same
+            QCOMPARE(parseRelease(releaseText(*release)), release); // written back the same
         }
     }
 
@@ -345,7 +345,7 @@ private Q_SLOTS:
         QFETCH(QString, a);
         QFETCH(QString, b);
         QFETCH(int, order);
-        const std::optional<int> got = CompareVersions(a.toStdString(), b.toStdString());
+        const std::optional<int> got = compareVersions(a.toStdString(), b.toStdString());
         QCOMPARE(got.value_or(2), order);
     }
 };

@@ -106,13 +106,13 @@ private Q_SLOTS:
             run({u"sign-release"_s, build, u"--version"_s, u"1.0.2"_s, u"--secret"_s, secret}, {});
         QCOMPARE(r.exitCode, 0);
         const std::string text = readAll(build + u".release"_s).toStdString();
-        QCOMPARE(text, ReleaseText({"1.0.2", 9, Sha256Hex("new build")}));
+        QCOMPARE(text, releaseText({"1.0.2", 9, sha256HexOf("new build")}));
         const std::string sig = readAll(build + u".release.sig"_s).toStdString();
         const std::string pub = key.out.trimmed().toStdString();
-        QVERIFY(VerifySigned(SignedRole::Release, text, sig, pub));
+        QVERIFY(verifySigned(SignedRole::Release, text, sig, pub));
         // Only as a release: never as a feed, never over the bare build.
-        QVERIFY(!VerifySigned(SignedRole::CatalogueFeed, text, sig, pub));
-        QVERIFY(!VerifySigned(SignedRole::Release, "new build", sig, pub));
+        QVERIFY(!verifySigned(SignedRole::CatalogueFeed, text, sig, pub));
+        QVERIFY(!verifySigned(SignedRole::Release, "new build", sig, pub));
         QCOMPARE(run({u"sign-release"_s, build, u"--version"_s, u"1.x"_s, u"--secret"_s, secret}, {})
                      .exitCode,
                  2);
@@ -216,7 +216,7 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 0);
         const std::string text = readAll(feedFile).toStdString();
         const FeedResult verified =
-            VerifyCatalogueFeed(text, readAll(feedFile + u".sig"_s).trimmed().toStdString(),
+            verifyCatalogueFeed(text, readAll(feedFile + u".sig"_s).trimmed().toStdString(),
                                 key.out.trimmed().toStdString());
         QVERIFY2(verified.feed, verified.error.c_str());
         if (sequence >= 0) {
@@ -229,7 +229,7 @@ private Q_SLOTS:
         QVERIFY(verified.feed->expiresUnix <= after + days * 86400);
         // The header first, then the operator's text as written from its
         // first comment on (what came before it was an old header).
-        const std::string header = CatalogueFeedHeader(verified.feed->sequence,
+        const std::string header = catalogueFeedHeader(verified.feed->sequence,
                                                        verified.feed->expiresUnix);
         QCOMPARE(text.substr(0, header.size()), header);
         QCOMPARE(QByteArray::fromStdString(text.substr(header.size())),

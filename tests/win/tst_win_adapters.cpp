@@ -52,7 +52,7 @@ HWND makeWindow(const wchar_t* title, bool visible, HWND parent = nullptr)
                              GetModuleHandleW(nullptr), nullptr);
     if (w && visible)
         ShowWindow(w, SW_SHOWNORMAL);
-    PumpWindowMessages();
+    pumpWindowMessages();
     return w;
 }
 
@@ -110,7 +110,7 @@ bool waitFor(const std::function<bool()>& done, int ms)
 TEST(timedBoxClosesItselfWith31999)
 {
     const auto start = std::chrono::steady_clock::now();
-    const std::int32_t result = ShowTimedMessage("closes by itself", MB_OK,
+    const std::int32_t result = showTimedMessage("closes by itself", MB_OK,
                                                  std::string("kivo timed"), HWND(nullptr), 400);
     const auto took = std::chrono::steady_clock::now() - start;
     CHECK_EQ(result, TIMED_OUT);
@@ -131,7 +131,7 @@ TEST(timedBoxDefaultTitleReadsBackInChinese)
                 DWORD pid = 0;
                 GetWindowThreadProcessId(box, &pid);
                 if (pid == GetCurrentProcessId()) {
-                    title = ReadWindowTitle(box);
+                    title = readWindowTitle(box);
                     seen = true;
                     PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
                     break;
@@ -140,19 +140,19 @@ TEST(timedBoxDefaultTitleReadsBackInChinese)
             Sleep(20);
         }
     });
-    ShowTimedMessage("标题是什么", MB_OK, std::nullopt, HWND(nullptr), 20000);
+    showTimedMessage("标题是什么", MB_OK, std::nullopt, HWND(nullptr), 20000);
     reader.join();
     CHECK(seen.load());
-    CHECK_EQ(title, *Utf8ToGbk(DEFAULT_TIMED_TITLE));
+    CHECK_EQ(title, *utf8ToGbk(DEFAULT_TIMED_TITLE));
 }
 
 // With no visible window of the process the box has no owner.
 TEST(timedBoxWithoutAWindowHasNoOwner)
 {
-    CHECK(FindProcessWindow(GetCurrentProcessId(), std::nullopt, std::nullopt, 200) == nullptr);
+    CHECK(findProcessWindow(GetCurrentProcessId(), std::nullopt, std::nullopt, 200) == nullptr);
     std::atomic<HWND> owner{HWND(1)};
     std::thread presser = pressInBox("kivo no owner", IDOK, &owner);
-    CHECK_EQ(ShowTimedMessage("alone", MB_OK, std::string("kivo no owner")), 0);
+    CHECK_EQ(showTimedMessage("alone", MB_OK, std::string("kivo no owner")), 0);
     presser.join();
     CHECK(owner.load() == nullptr);
 }
@@ -170,7 +170,7 @@ TEST(timedBoxReportsTheButtonLessOne)
     for (const Row& r : rows) {
         std::thread presser = pressInBox("kivo buttons", r.button);
         const std::int32_t result =
-            ShowTimedMessage("press", r.type, std::string("kivo buttons"), HWND(nullptr), 20000);
+            showTimedMessage("press", r.type, std::string("kivo buttons"), HWND(nullptr), 20000);
         presser.join();
         CHECK_EQ(result, r.result);
     }
@@ -184,38 +184,38 @@ TEST(ownerIsTheProcesssVisibleParentlessWindow)
     HWND child = makeWindow(L"Kivo 子窗口", true, main);
     REQUIRE(child);
     const DWORD self = GetCurrentProcessId();
-    const std::string mainTitle = *Utf8ToGbk("主窗口");
+    const std::string mainTitle = *utf8ToGbk("主窗口");
 
-    CHECK_EQ(ReadWindowClass(main), std::string("KivoTestWindow"));
-    CHECK_EQ(ReadWindowTitle(main), *Utf8ToGbk("Kivo 主窗口"));
-    CHECK_EQ(FindProcessWindow(self, mainTitle, std::string("KivoTest")), main);
-    CHECK_EQ(FindProcessWindow(self, std::nullopt, std::string("KivoTestWindow")), main);
+    CHECK_EQ(readWindowClass(main), std::string("KivoTestWindow"));
+    CHECK_EQ(readWindowTitle(main), *utf8ToGbk("Kivo 主窗口"));
+    CHECK_EQ(findProcessWindow(self, mainTitle, std::string("KivoTest")), main);
+    CHECK_EQ(findProcessWindow(self, std::nullopt, std::string("KivoTestWindow")), main);
     // Filters are case-sensitive substrings; a child is never the owner.
-    CHECK(FindProcessWindow(self, std::nullopt, std::string("kivotest"), 300) == nullptr);
-    CHECK(FindProcessWindow(self, *Utf8ToGbk("子窗口"), std::nullopt, 300) == nullptr);
+    CHECK(findProcessWindow(self, std::nullopt, std::string("kivotest"), 300) == nullptr);
+    CHECK(findProcessWindow(self, *utf8ToGbk("子窗口"), std::nullopt, 300) == nullptr);
     // A hidden window counts only when visibility is not asked for.
-    CHECK(FindProcessWindow(self, *Utf8ToGbk("隐藏"), std::nullopt, 300) == nullptr);
-    CHECK_EQ(FindProcessWindow(self, *Utf8ToGbk("隐藏"), std::nullopt, 300, false), hidden);
+    CHECK(findProcessWindow(self, *utf8ToGbk("隐藏"), std::nullopt, 300) == nullptr);
+    CHECK_EQ(findProcessWindow(self, *utf8ToGbk("隐藏"), std::nullopt, 300, false), hidden);
     // Another process's windows are never chosen.
-    CHECK(FindProcessWindow(self + 4, std::nullopt, std::string("KivoTest"), 300) == nullptr);
+    CHECK(findProcessWindow(self + 4, std::nullopt, std::string("KivoTest"), 300) == nullptr);
 
     // The box takes the found window as its owner.
     std::atomic<HWND> owner{nullptr};
     std::thread presser = pressInBox("kivo owner", IDOK, &owner);
-    CHECK_EQ(ShowTimedMessage("owned", MB_OK, std::string("kivo owner")), 0);
+    CHECK_EQ(showTimedMessage("owned", MB_OK, std::string("kivo owner")), 0);
     presser.join();
     CHECK_EQ(owner.load(), main);
 
     DestroyWindow(main);
     DestroyWindow(hidden);
-    PumpWindowMessages();
+    pumpWindowMessages();
 }
 
 TEST(untitledWindowHasEmptyTitle)
 {
     HWND w = makeWindow(L"", true);
     REQUIRE(w);
-    CHECK_EQ(ReadWindowTitle(w), std::string());
+    CHECK_EQ(readWindowTitle(w), std::string());
     DestroyWindow(w);
 }
 
@@ -224,23 +224,23 @@ TEST(profileKeyThroughTheSystemCalls)
     const fs::path folder = scratchFolder("profile");
     const fs::path file = folder / "Music configuration.ini";
     const std::string path = file.string();
-    CHECK(!ReadProfileString(path, "Music configuration", "configuration").has_value());
+    CHECK(!readProfileString(path, "Music configuration", "configuration").has_value());
 
     writeFile(file, "[Other]\r\nx=5\r\n");
-    CHECK(WriteProfileString(path, "Music configuration", "configuration", "1"));
-    SetFileHidden(path);
-    CHECK_EQ(ReadProfileString(path, "music CONFIGURATION", "Configuration"),
+    CHECK(writeProfileString(path, "Music configuration", "configuration", "1"));
+    setFileHidden(path);
+    CHECK_EQ(readProfileString(path, "music CONFIGURATION", "Configuration"),
              std::optional<std::string>("1"));
     const DWORD attributes = GetFileAttributesA(path.c_str());
     CHECK(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN));
     // A hidden file is written again; other sections stay.
-    CHECK(WriteProfileString(path, "Music configuration", "configuration", "2"));
-    CHECK_EQ(ReadProfileString(path, "Music configuration", "configuration"),
+    CHECK(writeProfileString(path, "Music configuration", "configuration", "2"));
+    CHECK_EQ(readProfileString(path, "Music configuration", "configuration"),
              std::optional<std::string>("2"));
-    CHECK_EQ(ReadProfileString(path, "Other", "x"), std::optional<std::string>("5"));
-    CHECK(!ReadProfileString(path, "Music configuration", "volume").has_value());
+    CHECK_EQ(readProfileString(path, "Other", "x"), std::optional<std::string>("5"));
+    CHECK(!readProfileString(path, "Music configuration", "volume").has_value());
     CHECK(readFile(file).rfind("[Other]\r\nx=5\r\n", 0) == 0);
-    CHECK(!ReadProfileString(folder.string(), "Other", "x").has_value()); // a folder
+    CHECK(!readProfileString(folder.string(), "Other", "x").has_value()); // a folder
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     fs::remove_all(folder);
 }
@@ -250,7 +250,7 @@ TEST(backgroundRoutineRunsOnItsOwnThread)
     const HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     const HANDLE ran = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::atomic<DWORD> thread{0};
-    RunInBackground([&] {
+    runInBackground([&] {
         WaitForSingleObject(release, 10000); // returns at once: the caller goes on
         thread = GetCurrentThreadId();
         SetEvent(ran);
@@ -266,11 +266,11 @@ TEST(clickSoundPlaysWithoutHolding)
 {
     SystemSoundPlayer player;
     const auto start = std::chrono::steady_clock::now();
-    player.playOnce(ClickSound());
-    player.playOnce(ClickSound()); // a second press replaces the first
+    player.playOnce(clickSound());
+    player.playOnce(clickSound()); // a second press replaces the first
     CHECK(std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300));
     // The image is one the system's player takes (played to the end here).
-    const std::vector<std::uint8_t> wav = ClickSound();
+    const std::vector<std::uint8_t> wav = clickSound();
     const BOOL played = PlaySoundA(reinterpret_cast<LPCSTR>(wav.data()), nullptr,
                                    SND_MEMORY | SND_SYNC | SND_NODEFAULT);
     const std::vector<std::uint8_t> junk(64, 0x55);
@@ -288,7 +288,7 @@ TEST(shellOpensOnlyWebAddresses)
 {
     for (const char* address : {"file:///C:/windows/notepad.exe", "C:\\windows\\notepad.exe",
                                 "notepad", "ftp://127.0.0.1/x", "http://", ""})
-        CHECK(!OpenAddressWithShell(address));
+        CHECK(!openAddressWithShell(address));
 }
 
 TEST(replacementScriptRunsHiddenAndReplacesTheProgram)
@@ -299,12 +299,12 @@ TEST(replacementScriptRunsHiddenAndReplacesTheProgram)
     fs::copy_file(g_newBuild, folder / oldName);
     fs::copy_file(g_newBuild, folder / "ZADUZI5.exe.tmp");
     // An odd process id is never a Windows process's: nothing to wait for.
-    const auto script = Utf8ToGbk(ReplacementScript(oldName, 4000001));
+    const auto script = utf8ToGbk(replacementScript(oldName, 4000001));
     REQUIRE(script.has_value());
     writeFile(folder / "5update.bat", *script);
 
     const std::u8string scriptPath = (folder / "5update.bat").u8string();
-    CHECK(RunScriptHidden(std::string(scriptPath.begin(), scriptPath.end())));
+    CHECK(runScriptHidden(std::string(scriptPath.begin(), scriptPath.end())));
     const fs::path updated = folder / fs::path(u8"已更新_kivo-old.exe");
     const bool done = waitFor(
         [&] {

@@ -1,4 +1,4 @@
-// FetchText over WinINet against the loopback server that the test script
+// fetchText over WinINet against the loopback server that the test script
 // starts (fetch_server.py).
 //
 //   tst_win_fetch.exe PORT
@@ -22,23 +22,23 @@ void countPump()
 
 TEST(bodyAsText)
 {
-    CHECK_EQ(FetchText(g_base + "/text"), std::string("plain text"));
+    CHECK_EQ(fetchText(g_base + "/text"), std::string("plain text"));
     // The body ends at its first zero byte; an error page's body counts.
-    CHECK_EQ(FetchText(g_base + "/zero"), std::string("before"));
-    CHECK_EQ(FetchText(g_base + "/missing"), std::string("no such page"));
+    CHECK_EQ(fetchText(g_base + "/zero"), std::string("before"));
+    CHECK_EQ(fetchText(g_base + "/missing"), std::string("no such page"));
 }
 
 TEST(requestAsTheSystemSendsIt)
 {
     // Backslashes become slashes, the query's included; the agent is ours.
-    CHECK_EQ(FetchText(g_base + "\\echo\\path?q=a\\b"), std::string("/echo/path?q=a/b"));
-    CHECK_EQ(FetchText(g_base + "/agent"), std::string("rada.viz"));
+    CHECK_EQ(fetchText(g_base + "\\echo\\path?q=a\\b"), std::string("/echo/path?q=a/b"));
+    CHECK_EQ(fetchText(g_base + "/agent"), std::string("rada.viz"));
 }
 
 TEST(longBodyInBlocksWithEventsBetween)
 {
     g_pumped = 0;
-    const std::string body = FetchText(g_base + "/long", {}, &countPump);
+    const std::string body = fetchText(g_base + "/long", {}, &countPump);
     CHECK_EQ(body.size(), std::size_t(10000));
     CHECK(body.find_first_not_of('k') == std::string::npos);
     CHECK(g_pumped >= 5); // 2048-byte blocks and the end
@@ -46,10 +46,10 @@ TEST(longBodyInBlocksWithEventsBetween)
 
 TEST(failuresGiveEmptyText)
 {
-    CHECK_EQ(FetchText("http://127.0.0.1:1/nothing-listens"), std::string());
-    CHECK_EQ(FetchText("file:///C:/windows/win.ini"), std::string());
-    CHECK_EQ(FetchText("ftp://127.0.0.1/x"), std::string());
-    CHECK_EQ(FetchText(""), std::string());
+    CHECK_EQ(fetchText("http://127.0.0.1:1/nothing-listens"), std::string());
+    CHECK_EQ(fetchText("file:///C:/windows/win.ini"), std::string());
+    CHECK_EQ(fetchText("ftp://127.0.0.1/x"), std::string());
+    CHECK_EQ(fetchText(""), std::string());
 }
 
 int main(int argc, char* argv[])

@@ -20,11 +20,11 @@ static_assert(sizeof(void*) == KIVO_POINTER_BYTES, "built for another architectu
 TEST(cipherKnownAnswers)
 {
     const std::string key = "KIVOLAUNCHERUPDATE,NOTESKY";
-    CHECK_EQ(EncodeTransportText("Hello", key), std::string("EFD198F971"));
-    CHECK_EQ(EncodeTransportText("abc", "A"), std::string("843434"));
-    CHECK_EQ(DecodeTransportText("6BEE181899F732BB", "", true, "ignored"), std::string("zero key"));
+    CHECK_EQ(encodeTransportText("Hello", key), std::string("EFD198F971"));
+    CHECK_EQ(encodeTransportText("abc", "A"), std::string("843434"));
+    CHECK_EQ(decodeTransportText("6BEE181899F732BB", "", true, "ignored"), std::string("zero key"));
     // The default key is used when the caller's is not to be used.
-    CHECK_EQ(DecodeTransportText("EFD198F971", "wrong", false, key), std::string("Hello"));
+    CHECK_EQ(decodeTransportText("EFD198F971", "wrong", false, key), std::string("Hello"));
 }
 
 namespace {
@@ -127,11 +127,11 @@ TEST(replacementScriptBytes)
     };
     for (const Row& r : rows) {
         std::printf("  name %s, process %lld\n", r.name, static_cast<long long>(r.oldProcess));
-        const std::string text = ReplacementScript(r.name, r.oldProcess);
+        const std::string text = replacementScript(r.name, r.oldProcess);
         // Written for cmd.exe in code page 936, no byte-order mark, nothing lost.
-        const auto gbk = Utf8ToGbk(text);
+        const auto gbk = utf8ToGbk(text);
         REQUIRE(gbk.has_value());
-        CHECK_EQ(GbkToUtf8(*gbk), std::optional<std::string>(text));
+        CHECK_EQ(gbkToUtf8(*gbk), std::optional<std::string>(text));
         CHECK(gbk->rfind("@echo off\r\n", 0) == 0);
         CHECK(gbk->find('\0') == std::string::npos);
 
@@ -209,7 +209,7 @@ TEST(replacementScriptBytes)
         CHECK(deleteRetries);
     }
     // A name code page 936 cannot hold gives no script at all, never one with "?".
-    CHECK(!Utf8ToGbk(ReplacementScript("한국.exe", 4242)).has_value());
+    CHECK(!utf8ToGbk(replacementScript("한국.exe", 4242)).has_value());
 }
 
 TEST(progressArithmetic)
@@ -223,30 +223,30 @@ TEST(progressArithmetic)
     const Row rows[] = {{500, 0.0, 0}, {0, 1000.0, 0}, {5, 1000.0, 1},
                         {4, 1000.0, 0}, {1000, 1000.0, 100}, {1, 3.0, 33}};
     for (const Row& r : rows)
-        CHECK_EQ(ProgressPosition(r.done, r.total), r.position);
-    CHECK_EQ(ProgressLine(42), std::string("稍等一下，程序已更新了：42%"));
+        CHECK_EQ(progressPosition(r.done, r.total), r.position);
+    CHECK_EQ(progressLine(42), std::string("稍等一下，程序已更新了：42%"));
 }
 
 TEST(codePage936Conversions)
 {
-    const auto note = Utf8ToGbk(UsageNoteUtf8());
+    const auto note = utf8ToGbk(usageNoteUtf8());
     REQUIRE(note.has_value());
     CHECK(note->find("2024.07.07 \xA8\x43 3.9.11.19") != std::string::npos); // en dash
-    CHECK_EQ(GbkToUtf8(*note), std::optional<std::string>(UsageNoteUtf8()));
+    CHECK_EQ(gbkToUtf8(*note), std::optional<std::string>(usageNoteUtf8()));
     // What GBK cannot hold is refused, not turned into "?".
-    CHECK(!Utf8ToGbk("\xF0\x9F\x98\x80").has_value());
-    CHECK(!GbkToUtf8("\xFF\xFF").has_value());
+    CHECK(!utf8ToGbk("\xF0\x9F\x98\x80").has_value());
+    CHECK(!gbkToUtf8("\xFF\xFF").has_value());
 }
 
 TEST(catalogueAndProfileText)
 {
-    CHECK_EQ(Catalogue().size(), std::size_t(198));
-    const CatalogueEntry* ps = FindCatalogueEntry("ps");
+    CHECK_EQ(catalogueTable().size(), std::size_t(198));
+    const CatalogueEntry* ps = findCatalogueEntry("ps");
     REQUIRE(ps != nullptr);
-    CHECK_EQ(CatalogueFileName(*ps), std::string("PS 2023.zip"));
-    CHECK_EQ(SetProfileString("[a]\r\nx=1\r\n", "Music configuration", "configuration", "1"),
+    CHECK_EQ(catalogueFileName(*ps), std::string("PS 2023.zip"));
+    CHECK_EQ(setProfileString("[a]\r\nx=1\r\n", "Music configuration", "configuration", "1"),
              std::string("[a]\r\nx=1\r\n[Music configuration]\r\nconfiguration=1\r\n"));
-    CHECK_EQ(ProfileInt(" -12abc"), -12);
+    CHECK_EQ(profileInt(" -12abc"), -12);
 }
 
 int main()

@@ -239,7 +239,7 @@ void DemoServer::addUpdateService(const UpdateServiceOptions& o)
                           res.set_content("unknown software", "text/plain");
                           return;
                       }
-                      res.set_content(EncodeTransportText(o.notesGbk, o.transportKey),
+                      res.set_content(encodeTransportText(o.notesGbk, o.transportKey),
                                       "text/plain");
                   });
     if (!o.releaseText.empty() && o.releaseTrickle.count() > 0) {
@@ -324,10 +324,10 @@ std::string DemoFeedText(const std::string& base, std::uint64_t sequence,
     const auto entry = [&base](const char* slot, const char* caption, const std::string& path) {
         const std::string body = DemoPayload(path);
         return std::string("[") + slot + "]\ncaption = " + caption + "\naddress = " + base + path +
-               "\nsha256 = " + Sha256Hex(body) + "\nsize = " + std::to_string(body.size()) +
+               "\nsha256 = " + sha256HexOf(body) + "\nsize = " + std::to_string(body.size()) +
                "\n";
     };
-    return "# Kivo launcher catalogue feed (demo)\n" + CatalogueFeedHeader(sequence, expiresUnix) +
+    return "# Kivo launcher catalogue feed (demo)\n" + catalogueFeedHeader(sequence, expiresUnix) +
            "\n" + entry("谷歌浏览器79", "校验示例", DEMO_FEED_GOOD_PATH) + "\n" +
            entry("谷歌浏览器80", "篡改示例", DEMO_FEED_ALTERED_PATH);
 }
@@ -351,7 +351,7 @@ void DemoServer::addFeed(const std::string& path, const std::string& text,
 
 void DemoServer::addCatalogue()
 {
-    for (const CatalogueEntry& e : Catalogue()) {
+    for (const CatalogueEntry& e : catalogueTable()) {
         if (e.host == CatalogueHost::None)
             continue;
         const std::string path = e.path.substr(0, e.path.find('?'));
@@ -363,7 +363,7 @@ void DemoServer::addCatalogue()
         }
         // The image store names the saved file through its query.
         const bool namedByQuery = e.path.find("?filename=") != std::string::npos;
-        addFile(path, DemoPayload(path), namedByQuery ? CatalogueFileName(e) : std::string());
+        addFile(path, DemoPayload(path), namedByQuery ? catalogueFileName(e) : std::string());
     }
 }
 

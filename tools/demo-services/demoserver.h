@@ -4,7 +4,7 @@
 // server is the demo behind the run command and the HTTP fixture of the
 // tests (port 0: any free port).
 
-#include "update/updatelogic.h" // Sha256Hex
+#include "update/updatelogic.h" // sha256HexOf
 
 #include <atomic>
 #include <chrono>

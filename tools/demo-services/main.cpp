@@ -56,7 +56,7 @@ void addDemoUpdate(DemoServer& server, const char* self)
     o.appPath = settings.update_app_path;
     o.softwareId = settings.software_id;
     o.transportKey = settings.default_transport_key;
-    o.notesGbk = Utf8ToGbk("1. 修复已知问题\r\n2. 提升稳定性\r\n3. 全新界面").value_or("");
+    o.notesGbk = utf8ToGbk("1. 修复已知问题\r\n2. 提升稳定性\r\n3. 全新界面").value_or("");
     const std::string prefix = "http://127.0.0.1:" + std::to_string(demoServicesPort());
     if (settings.update_download_address.rfind(prefix, 0) == 0)
         o.buildPath = settings.update_download_address.substr(prefix.size());
@@ -72,9 +72,9 @@ void addDemoUpdate(DemoServer& server, const char* self)
         // The same version as the running program: an equal version is
         // installed, so the run command updates end to end.
         const std::string key = readFile(keyFile);
-        o.releaseText = ReleaseText(
-            {settings.ProgramVersion, std::int64_t(o.build.size()), Sha256Hex(o.build)});
-        if (auto sig = SignFor(SignedRole::Release, o.releaseText, key.substr(0, key.find(' '))))
+        o.releaseText = releaseText(
+            {settings.ProgramVersion, std::int64_t(o.build.size()), sha256HexOf(o.build)});
+        if (auto sig = signFor(SignedRole::Release, o.releaseText, key.substr(0, key.find(' '))))
             o.releaseSignature = *sig;
     }
     server.addUpdateService(o);
@@ -94,7 +94,7 @@ void addDemoFeed(DemoServer& server, int port)
     const std::string key = readFile(keyFile);
     const std::string text = DemoFeedText(base);
     const auto signature =
-        SignFor(SignedRole::CatalogueFeed, text, key.substr(0, key.find(' ')));
+        signFor(SignedRole::CatalogueFeed, text, key.substr(0, key.find(' ')));
     server.addFeedFiles();
     server.addFeed(settings.CatalogueFeedAddress.substr(base.size()), text,
                    signature.value_or(""));

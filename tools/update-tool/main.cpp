@@ -16,8 +16,8 @@
 
 #include "catalogue/cataloguefeed.h"
 #include "config/buildsettings.h"
-#include "update/transportcipher.h"
 #include "system/codepage.h"
+#include "update/transportcipher.h"
 #include "update/updatelogic.h"
 
 #include <fcntl.h>
@@ -133,7 +133,7 @@ std::string readAll(std::istream& in)
 // whose public key nobody saw could never be used.
 int keygen(const std::string& secretFile)
 {
-    const std::string seed = NewSigningSeed();
+    const std::string seed = newSigningSeed();
     const int fd = ::open(secretFile.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (fd < 0) {
         std::cerr << "kivo-update-tool: cannot create " << secretFile << ": "
@@ -149,7 +149,7 @@ int keygen(const std::string& secretFile)
         ::unlink(secretFile.c_str());
         return ExitOutput;
     }
-    if (!emit(*PublicKeyOfSeed(seed) + "\n")) {
+    if (!emit(*publicKeyOfSeed(seed) + "\n")) {
         ::unlink(secretFile.c_str());
         std::cerr << "kivo-update-tool: the public key could not be shown; " << secretFile
                   << " was removed again\n";
@@ -166,7 +166,7 @@ std::optional<std::string> signWithSecretFile(SignedRole role, const std::string
     if (!secret)
         return std::nullopt;
     // The key file holds the seed, optionally followed by the public key.
-    auto signature = SignFor(role, data, secret->substr(0, secret->find(' ')));
+    auto signature = signFor(role, data, secret->substr(0, secret->find(' ')));
     if (!signature)
         std::cerr << "kivo-update-tool: " << secretFile << " is not a signing key\n";
     return signature;
@@ -190,7 +190,7 @@ int signRelease(int argc, char* argv[])
     if (argc != 7 || std::string(argv[3]) != "--version" || std::string(argv[5]) != "--secret")
         return usage();
     const std::string version = argv[4];
-    if (!CompareVersions(version, version)) {
+    if (!compareVersions(version, version)) {
         std::cerr << "kivo-update-tool: " << version
                   << " is no version (whole numbers separated by dots, as 1.0.2)\n";
         return ExitUsage;
@@ -202,7 +202,7 @@ int signRelease(int argc, char* argv[])
         std::cerr << "kivo-update-tool: " << argv[2] << " is empty\n";
         return ExitUsage;
     }
-    const std::string text = ReleaseText({version, std::int64_t(build->size()), Sha256Hex(*build)});
+    const std::string text = releaseText({version, std::int64_t(build->size()), sha256HexOf(*build)});
     const auto signature = signWithSecretFile(SignedRole::Release, text, argv[6]);
     if (!signature)
         return ExitUsage;
@@ -274,8 +274,8 @@ int signCatalogue(int argc, char* argv[])
         return ExitUsage;
     std::vector<std::size_t> sourceLines;
     const std::string feed =
-        WithCatalogueFeedHeader(*written, sequence, now + std::int64_t(days) * 86400, &sourceLines);
-    const FeedResult parsed = ParseCatalogueFeed(feed);
+        withCatalogueFeedHeader(*written, sequence, now + std::int64_t(days) * 86400, &sourceLines);
+    const FeedResult parsed = parseCatalogueFeed(feed);
     if (!parsed.feed) {
         // The operator's line numbers, not those of the text with its header.
         std::string why = parsed.error;
@@ -292,7 +292,7 @@ int signCatalogue(int argc, char* argv[])
     if (!writeFile(argv[2], feed) || !writeFile(sigFile, *signature + "\n"))
         return ExitOutput;
     std::cerr << "kivo-update-tool: " << parsed.feed->entries.size() << " entries, sequence "
-              << sequence << ", expires " << FormatFeedTime(parsed.feed->expiresUnix)
+              << sequence << ", expires " << formatFeedTime(parsed.feed->expiresUnix)
               << "; wrote " << argv[2] << " and " << sigFile << "\n";
     return 0;
 }
@@ -330,7 +330,7 @@ int main(int argc, char* argv[])
     const std::string input = readAll(std::cin);
 
     if (command == "encode-notes") {
-        const auto gbk = Utf8ToGbk(input);
+        const auto gbk = utf8ToGbk(input);
         if (!gbk) {
             std::cerr << "kivo-update-tool: the notes hold text that GBK cannot represent "
                          "(or are not valid UTF-8); nothing was written\n";
@@ -341,14 +341,14 @@ int main(int argc, char* argv[])
                          "early; nothing was written\n";
             return ExitUsage;
         }
-        return emit(EncodeTransportText(*gbk, key) + "\n") ? 0 : outputFailed();
+        return emit(encodeTransportText(*gbk, key) + "\n") ? 0 : outputFailed();
     }
     if (command == "decode-notes") {
         std::string hex = input;
         while (!hex.empty() && (hex.back() == '\n' || hex.back() == '\r' || hex.back() == ' '))
             hex.pop_back();
-        const std::string gbk = DecodeTransportText(hex, key, true, "");
-        const auto utf8 = GbkToUtf8(gbk);
+        const std::string gbk = decodeTransportText(hex, key, true, "");
+        const auto utf8 = gbkToUtf8(gbk);
         if (!utf8) {
             std::cerr << "kivo-update-tool: the decoded bytes are not GBK text "
                          "(a different key?)\n";

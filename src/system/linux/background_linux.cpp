@@ -2,7 +2,7 @@
 
 #include <thread>
 
-void RunInBackground(std::function<void()> routine)
+void runInBackground(std::function<void()> routine)
 {
     std::thread(std::move(routine)).detach();
 }

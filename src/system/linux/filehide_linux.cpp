@@ -1,6 +1,6 @@
 #include "system/filehide.h"
 
-void SetFileHidden(const std::string&)
+void setFileHidden(const std::string&)
 {
     // No hidden attribute on this system; renaming the file with a dot would
     // change the name other programs and the user expect.

@@ -16,7 +16,7 @@ DWORD WINAPI runRoutine(LPVOID parameter)
 
 } // namespace
 
-void RunInBackground(std::function<void()> routine)
+void runInBackground(std::function<void()> routine)
 {
     auto* owned = new std::function<void()>(std::move(routine));
     // The default stack size; the handle is not kept.

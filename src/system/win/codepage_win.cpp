@@ -4,7 +4,7 @@
 
 #include <vector>
 
-std::string WideToCodePage(const std::wstring& text, std::optional<UINT> codePage)
+std::string wideToCodePage(const std::wstring& text, std::optional<UINT> codePage)
 {
     if (text.empty())
         return {};
@@ -18,7 +18,7 @@ std::string WideToCodePage(const std::wstring& text, std::optional<UINT> codePag
     return out;
 }
 
-std::optional<std::wstring> CodePageToWide(std::string_view text, UINT codePage)
+std::optional<std::wstring> codePageToWide(std::string_view text, UINT codePage)
 {
     if (text.empty())
         return std::wstring();
@@ -54,20 +54,20 @@ std::optional<std::string> fromWide(const std::wstring& text, UINT codePage)
 
 } // namespace
 
-std::optional<std::string> Utf8ToGbk(std::string_view utf8)
+std::optional<std::string> utf8ToGbk(std::string_view utf8)
 {
-    const auto wide = CodePageToWide(utf8, CP_UTF8);
+    const auto wide = codePageToWide(utf8, CP_UTF8);
     return wide ? fromWide(*wide, 936) : std::nullopt;
 }
 
-std::optional<std::string> GbkToUtf8(std::string_view gbk)
+std::optional<std::string> gbkToUtf8(std::string_view gbk)
 {
-    const auto wide = CodePageToWide(gbk, 936);
+    const auto wide = codePageToWide(gbk, 936);
     return wide ? fromWide(*wide, CP_UTF8) : std::nullopt;
 }
 
-std::string Utf8ToAnsi(std::string_view utf8)
+std::string utf8ToAnsi(std::string_view utf8)
 {
-    const std::optional<std::wstring> wide = CodePageToWide(utf8, CP_UTF8);
-    return wide ? WideToCodePage(*wide) : std::string(utf8);
+    const std::optional<std::wstring> wide = codePageToWide(utf8, CP_UTF8);
+    return wide ? wideToCodePage(*wide) : std::string(utf8);
 }

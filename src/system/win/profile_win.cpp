@@ -1,9 +1,8 @@
 // The profile file through the system's private-profile calls.
 
-#include <windows.h> // first: system/profile.h takes back the name WriteProfileString
-
-#include "system/filehide.h"
 #include "system/profile.h"
+
+#include <windows.h>
 
 #include <vector>
 
@@ -24,7 +23,7 @@ std::string fullPath(const std::string& path)
 
 } // namespace
 
-std::optional<std::string> ReadProfileString(const std::string& path, std::string_view section,
+std::optional<std::string> readProfileString(const std::string& path, std::string_view section,
                                              std::string_view key)
 {
     const std::string file = fullPath(path);
@@ -50,15 +49,10 @@ std::optional<std::string> ReadProfileString(const std::string& path, std::strin
     }
 }
 
-bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
+bool writeProfileString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value)
 {
     const std::string s(section), k(key), v(value);
     return WritePrivateProfileStringA(s.c_str(), k.c_str(), v.c_str(), fullPath(path).c_str())
            != FALSE;
-}
-
-void SetFileHidden(const std::string& path)
-{
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
 }

@@ -6,11 +6,11 @@
 
 #include <filesystem>
 
-bool OpenAddressWithShell(const std::string& utf8Address)
+bool openAddressWithShell(const std::string& utf8Address)
 {
-    if (!IsWebAddress(utf8Address))
+    if (!isWebAddress(utf8Address))
         return false; // the shell would also run programs and open local files
-    const auto address = CodePageToWide(utf8Address, CP_UTF8);
+    const auto address = codePageToWide(utf8Address, CP_UTF8);
     if (!address)
         return false;
     const auto result = reinterpret_cast<INT_PTR>(
@@ -18,9 +18,9 @@ bool OpenAddressWithShell(const std::string& utf8Address)
     return result > 32;
 }
 
-bool RunScriptHidden(const std::string& utf8Path)
+bool runScriptHidden(const std::string& utf8Path)
 {
-    const auto wide = CodePageToWide(utf8Path, CP_UTF8);
+    const auto wide = codePageToWide(utf8Path, CP_UTF8);
     if (!wide)
         return false;
     const std::filesystem::path script(*wide);

@@ -52,7 +52,7 @@ MessageBoxTimeoutFn messageBoxTimeout()
 
 } // namespace
 
-void PumpWindowMessages()
+void pumpWindowMessages()
 {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -61,14 +61,14 @@ void PumpWindowMessages()
     }
 }
 
-std::string ReadWindowClass(HWND window)
+std::string readWindowClass(HWND window)
 {
     char buffer[261] = {};
     GetClassNameA(window, buffer, 260);
     return std::string(buffer);
 }
 
-std::string ReadWindowTitle(HWND window)
+std::string readWindowTitle(HWND window)
 {
     const int length = GetWindowTextLengthW(window);
     if (length <= 0)
@@ -78,15 +78,15 @@ std::string ReadWindowTitle(HWND window)
     const std::wstring title(buffer.data());
     if (title.empty())
         return {};
-    const std::string bytes = WideToCodePage(title, 936);
+    const std::string bytes = wideToCodePage(title, 936);
     return bytes.substr(0, bytes.find('\0'));
 }
 
-HWND FindProcessWindow(DWORD processId, const std::optional<std::string>& titleFilter,
+HWND findProcessWindow(DWORD processId, const std::optional<std::string>& titleFilter,
                        const std::optional<std::string>& classFilter,
                        std::optional<std::int32_t> timeLimitMs, bool visibleOnly, WindowPump pump)
 {
-    const double limit = WindowSearchLimitMs(timeLimitMs);
+    const double limit = windowSearchLimitMs(timeLimitMs);
     const DWORD start = GetTickCount();
     HWND window = nullptr;
     // Unsigned difference: right across the tick counter's wrap after 49 days.
@@ -100,9 +100,9 @@ HWND FindProcessWindow(DWORD processId, const std::optional<std::string>& titleF
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);
         if (owner == processId && !GetParent(window)) {
-            const WindowFacts facts{visible, std::int64_t(owner), false, ReadWindowClass(window),
-                                    ReadWindowTitle(window)};
-            if (WindowFilterMatches(facts, processId, titleFilter, classFilter, visibleOnly))
+            const WindowFacts facts{visible, std::int64_t(owner), false, readWindowClass(window),
+                                    readWindowTitle(window)};
+            if (windowFilterMatches(facts, processId, titleFilter, classFilter, visibleOnly))
                 return window;
         }
         if (pump)
@@ -111,17 +111,17 @@ HWND FindProcessWindow(DWORD processId, const std::optional<std::string>& titleF
     return nullptr;
 }
 
-std::int32_t ShowTimedMessage(const std::string& text, std::optional<std::int32_t> type,
+std::int32_t showTimedMessage(const std::string& text, std::optional<std::int32_t> type,
                               const std::optional<std::string>& title, std::optional<HWND> owner,
                               std::optional<std::int32_t> timeoutMs)
 {
     const HWND parent = owner ? *owner
-                              : FindProcessWindow(GetCurrentProcessId(), std::nullopt,
+                              : findProcessWindow(GetCurrentProcessId(), std::nullopt,
                                                   std::nullopt, OWNER_SEARCH_LIMIT_MS);
     // Texts come as UTF-8 (the default title too); the "A" call reads the
     // system's code page (936 on the target systems).
-    const std::string caption = Utf8ToAnsi(title.value_or(DEFAULT_TIMED_TITLE));
-    const std::string body = Utf8ToAnsi(text);
+    const std::string caption = utf8ToAnsi(title.value_or(DEFAULT_TIMED_TITLE));
+    const std::string body = utf8ToAnsi(text);
     const UINT style = UINT(type.value_or(DEFAULT_TIMED_TYPE));
     const DWORD timeout = DWORD(timeoutMs.value_or(DEFAULT_TIMED_TIMEOUT_MS));
 

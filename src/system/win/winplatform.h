@@ -10,48 +10,43 @@
 
 #include <windows.h>
 
-// The win.ini call's name would hide our profile writer (system/profile.h).
-#ifdef WriteProfileString
-#undef WriteProfileString
-#endif
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 // Handles every pending message of the calling thread's windows.
-void PumpWindowMessages();
+void pumpWindowMessages();
 using WindowPump = void (*)();
 
 // The class name of a window, at most 260 characters.
-std::string ReadWindowClass(HWND window);
+std::string readWindowClass(HWND window);
 // The title of a window in code page 936, up to its first zero byte; empty
 // for an untitled window.
-std::string ReadWindowTitle(HWND window);
+std::string readWindowTitle(HWND window);
 // UTF-16 text in a code page (the system's ANSI code page when left out).
-std::string WideToCodePage(const std::wstring& text, std::optional<UINT> codePage = {});
+std::string wideToCodePage(const std::wstring& text, std::optional<UINT> codePage = {});
 // UTF-8 text in the system's ANSI code page, for the "A" calls; characters
 // the code page lacks become "?".
-std::string Utf8ToAnsi(std::string_view utf8);
+std::string utf8ToAnsi(std::string_view utf8);
 // Text in a code page as UTF-16; nullopt when it is not valid there.
-std::optional<std::wstring> CodePageToWide(std::string_view text, UINT codePage);
+std::optional<std::wstring> codePageToWide(std::string_view text, UINT codePage);
 
 // The first top-level window, front to back in the Z order, that belongs to
 // the process, has no parent and passes the filters; null when none does
 // within the time limit (left out or negative: a year). pump runs after
 // each window examined.
-HWND FindProcessWindow(DWORD processId, const std::optional<std::string>& titleFilter = {},
+HWND findProcessWindow(DWORD processId, const std::optional<std::string>& titleFilter = {},
                        const std::optional<std::string>& classFilter = {},
                        std::optional<std::int32_t> timeLimitMs = {}, bool visibleOnly = true,
-                       WindowPump pump = &PumpWindowMessages);
+                       WindowPump pump = &pumpWindowMessages);
 
 // A message box that closes itself after the time-out. Text and title are UTF-8. A left-out owner is
 // looked for among the process's windows (for up to a second); left-out
 // title, type and time-out take their defaults. Returns the button's number
 // less one (0 OK, 1 Cancel, 2 Abort, 3 Retry, 4 Ignore, 5 Yes, 6 No) or
 // 31999 on time-out.
-std::int32_t ShowTimedMessage(const std::string& text, std::optional<std::int32_t> type = {},
+std::int32_t showTimedMessage(const std::string& text, std::optional<std::int32_t> type = {},
                               const std::optional<std::string>& title = {},
                               std::optional<HWND> owner = {},
                               std::optional<std::int32_t> timeoutMs = {});
@@ -59,9 +54,9 @@ std::int32_t ShowTimedMessage(const std::string& text, std::optional<std::int32_
 // Opens an http or https address (UTF-8) with the shell's "open" verb, in
 // the default browser. Anything else is refused (false): the shell would
 // run a program or open a local file.
-bool OpenAddressWithShell(const std::string& utf8Address);
+bool openAddressWithShell(const std::string& utf8Address);
 
 // Runs a batch file (path in UTF-8) with the system's cmd, without a window,
 // in its own folder, without waiting for it. The file's name must be plain
 // (letters, digits, ".", "_", "-"); its folder may hold anything.
-bool RunScriptHidden(const std::string& utf8Path);
+bool runScriptHidden(const std::string& utf8Path);

@@ -44,7 +44,7 @@ const CurlApi* loadCurl()
     return g_loaded;
 }
 
-const CurlApi& Curl()
+const CurlApi& curlApi()
 {
     return g_api;
 }

@@ -7,12 +7,12 @@ const CurlApi* loadCurl()
     static const CurlApi* loaded = [] () -> const CurlApi* {
         if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
             return nullptr;
-        return &Curl();
+        return &curlApi();
     }();
     return loaded;
 }
 
-const CurlApi& Curl()
+const CurlApi& curlApi()
 {
     static const CurlApi api{curl_global_init, curl_easy_init,   curl_easy_setopt,
                              curl_easy_perform, curl_easy_getinfo, curl_easy_cleanup,

@@ -1,4 +1,4 @@
-// FetchText over WinINet.
+// fetchText over WinINet.
 
 #include "transfer/fetchtext.h"
 
@@ -19,10 +19,10 @@ constexpr const char* NoCache = "Cache-Control: no-cache\r\nPragma: no-cache\r\n
 
 } // namespace
 
-std::string FetchText(std::string address, const FetchTimeouts& timeouts, EventPump pumpEvents)
+std::string fetchText(std::string address, const FetchTimeouts& timeouts, EventPump pumpEvents)
 {
     std::replace(address.begin(), address.end(), '\\', '/');
-    if (!IsWebAddress(address))
+    if (!isWebAddress(address))
         return {}; // WinINet would also open ftp addresses and local files
 
     const HINTERNET session =

@@ -1,0 +1,10 @@
+#include "system/programexit.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+void ProgramExit::terminateProcess(int code)
+{
+    std::fflush(nullptr);
+    std::_Exit(code);
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "web/downloadrequest.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QUrl>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class Shell;
+
+// Asks where to save a file. Tests answer it instead of a person.
+class SaveFileDialog
+{
+public:
+    virtual ~SaveFileDialog() = default;
+    // Returns the chosen path, or empty when the user cancelled.
+    virtual QString askSavePath(QWidget* parent, const QString& suggestedPath) = 0;
+};
+
+class SystemSaveFileDialog final : public SaveFileDialog
+{
+public:
+    QString askSavePath(QWidget* parent, const QString& suggestedPath) override;
+};
+
+// One download after the user chose where to save it: name, bytes, speed,
+// a bar, cancel; on success a way to open its folder; on failure why. It
+// owns its request.
+class DownloadDialog final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DownloadDialog)
+public:
+    enum class Outcome
+    {
+        Running,
+        Completed,
+        Cancelled,
+        Failed,
+    };
+
+    // request has been accepted into targetPath (or has failed to start).
+    DownloadDialog(DownloadRequest* request, const QString& targetPath, Shell& shell,
+                   QWidget* parent = nullptr);
+    // A dialog for a download that could not even start.
+    DownloadDialog(const QString& targetPath, const QString& failure, Shell& shell,
+                   QWidget* parent = nullptr);
+    ~DownloadDialog() override;
+
+    Outcome outcome() const { return m_outcome; }
+    // The address pressed.
+    QUrl url() const;
+    QString targetPath() const { return m_target; }
+    QString statusText() const;
+    QString bytesText() const;
+    DownloadRequest* request() const { return m_request; }
+    // Stops a running transfer as the user's 取消 does, its partial file removed.
+    void cancelTransfer();
+    bool isVerified() const { return m_request && m_request->isVerified(); }
+
+Q_SIGNALS:
+    void finished(DownloadDialog::Outcome outcome);
+
+private:
+    void build();
+    void refresh();
+    void finish(Outcome outcome, const QString& message);
+    void onCancelClicked();
+    void showError();
+    void onOpenFolderClicked();
+    // The status line, the dialogue growing when it takes more lines.
+    void setStatus(const QString& text);
+
+    QPointer<DownloadRequest> m_request;
+    QString m_target;
+    Shell& m_shell;
+    Outcome m_outcome = Outcome::Running;
+    QElapsedTimer m_clock;
+    qint64 m_lastBytes = 0;
+    qint64 m_lastMs = 0;
+    double m_speed = 0;
+    bool m_speedKnown = false; // measured over half a second at least
+    QLabel* m_name = nullptr;
+    QLabel* m_bytes = nullptr;
+    QLabel* m_status = nullptr;
+    QProgressBar* m_bar = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_openFolder = nullptr;
+    QPushButton* m_close = nullptr;
+};

@@ -1,0 +1,10 @@
+# web/: browser boxes and their engines, the download box, its requests and
+# dialogue, safe file names.
+kivo_sources(PORTABLE filename.cpp filename.h)
+kivo_sources(QT browserbox.cpp browserbox.h browserengine.h downloaddialog.cpp downloaddialog.h
+             downloadrequest.cpp downloadrequest.h downloads.cpp downloads.h
+             engineenvironment.cpp engineenvironment.h)
+kivo_sources(LINUX_QT linux/browserbox_linux.cpp linux/engineenvironment_linux.cpp)
+kivo_sources(WIN_QT win/browserbox_win.cpp win/browserengine_win.cpp win/browserengine_win.h
+             win/engineenvironment_win.cpp)
+kivo_sources(ENGINE_MODULE linux/browserengine_linux.cpp)
