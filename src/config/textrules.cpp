@@ -68,3 +68,11 @@ bool hasHiddenCharacter(std::string_view s)
     }
     return false;
 }
+
+bool isValidUtf8(std::string_view bytes)
+{
+    for (std::size_t i = 0; i < bytes.size();)
+        if (!nextCodePoint(bytes, i))
+            return false;
+    return true;
+}

@@ -11,6 +11,9 @@
 // overlong forms, no surrogates, nothing above U+10FFFF (RFC 3629).
 std::optional<char32_t> nextCodePoint(std::string_view s, std::size_t& i);
 
+// Whether bytes are well-formed UTF-8 (no overlong forms, no surrogates).
+bool isValidUtf8(std::string_view bytes);
+
 // Controls (Cc), format characters (Cf: bidirectional overrides and
 // isolates, zero-width marks, the soft hyphen, tags and the like) and the
 // line and paragraph separators (Zl, Zp). In a caption they reorder or hide

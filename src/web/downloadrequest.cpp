@@ -181,6 +181,12 @@ bool DownloadRequest::takeFirstAnswer(int status)
     const QByteArray type =
         m_reply->rawHeader("Content-Type").split(';').first().trimmed().toLower();
     if (!disposition.attachment && (type == "text/html" || type == "application/xhtml+xml")) {
+        if (!m_expected.sha256Hex.isEmpty()) {
+            // A checked entry names a file. Handing its address to the
+            // browser would fetch it again with no check at all.
+            fail(u"下载失败：服务器给出的是网页，不是文件"_s);
+            return false;
+        }
         // A page, not a file: a hidden page helps nobody, the browser shows it.
         dropReply();
         finish(State::Page);

@@ -68,9 +68,17 @@ void Downloads::fetch(const QUrl& address)
     connect(request, &DownloadRequest::changed, this, [this, request] {
         if (request->state() != DownloadRequest::State::Failed || !m_awaiting.contains(request))
             return;
-        // Nothing was offered: as with any failed page load, no dialogue.
         m_awaiting.removeAll(request);
-        Q_EMIT unanswered(request->url(), request->failure());
+        if (!request->expected().sha256Hex.isEmpty()) {
+            // A checked entry's file did not come: said, never left silent.
+            const std::string name =
+                safeDownloadName({}, request->url().path(QUrl::FullyDecoded).toStdString());
+            showDialog(new DownloadDialog(QDir(saveFolder()).filePath(QString::fromStdString(name)),
+                                          request->failure(), m_shell));
+        } else {
+            // Nothing was offered: as with any failed page load, no dialogue.
+            Q_EMIT unanswered(request->url(), request->failure());
+        }
         request->deleteLater();
     });
     request->start();
@@ -108,6 +116,11 @@ void Downloads::onOffered(DownloadRequest* offer)
         request->accept(target.absoluteFilePath());
         dialog = new DownloadDialog(request, target.absoluteFilePath(), m_shell);
     }
+    showDialog(dialog);
+}
+
+void Downloads::showDialog(DownloadDialog* dialog)
+{
     m_running.removeAll(nullptr);
     // Each new dialogue stands a step below and right of the last one still
     // open, inside the screen, so that none hides another.

@@ -60,6 +60,8 @@ Q_SIGNALS:
 
 private:
     void onOffered(DownloadRequest* request);
+    // Shows a new dialogue where it hides no other, and tells of it.
+    void showDialog(DownloadDialog* dialog);
 
     SaveFileDialog& m_dialogs;
     Shell& m_shell;

@@ -33,6 +33,3 @@ struct ContentDisposition
     std::string fileName;
 };
 ContentDisposition parseContentDisposition(std::string_view header);
-
-// Whether bytes are well-formed UTF-8 (no overlong forms, no surrogates).
-bool isValidUtf8(std::string_view bytes);

@@ -678,6 +678,35 @@ private Q_SLOTS:
                  qPrintable(QString::number(served1.value(u"sent"_s).toInt())));
     }
 
+    // A checked entry names a file: a web page in its place fails the
+    // download, says why, and is never handed to the browser, which would
+    // fetch it again with no check at all.
+    void aCheckedEntryAnsweredWithAPageFails()
+    {
+        SKIP_WITHOUT_SCRIPTED_SERVER();
+        ScriptedDownloadServer files;
+        QVERIFY(files.start(m_script, 4096, {u"--type"_s, u"text/html"_s}));
+        const QString address = files.base() + u"/feed/good.zip"_s;
+        const std::string text =
+            feedSlot("谷歌浏览器79", "校验示例", address, files.body(u"/feed/good.zip"_s), 4096);
+        QTemporaryDir cache;
+        std::unique_ptr<CatalogueFeedLoader> loader;
+        auto feed = applyFeed(text, files.base().toStdString(), cache, loader);
+        QVERIFY(feed);
+        showPage(2);
+        takeTheSuggestion();
+        QSignalSpy offered(m_downloads.get(), &Downloads::offered);
+        QSignalSpy opened(m_downloads.get(), &Downloads::pageOpened);
+        DownloadDialog* dialog = pressForDialog(u"谷歌浏览器79"_s);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->outcome(), DownloadDialog::Outcome::Failed);
+        QVERIFY2(dialog->statusText().contains(u"不是文件"_s), qPrintable(dialog->statusText()));
+        QCOMPARE(m_shell.opened, QStringList());
+        QCOMPARE(opened.count(), 0);
+        QCOMPARE(offered.count(), 0);
+        QVERIFY(folderEntries().isEmpty());
+    }
+
     // Each press is checked against its own entry's hash, through redirects,
     // whatever other boxes or presses do meanwhile; an entry without a hash
     // is never checked against another's.

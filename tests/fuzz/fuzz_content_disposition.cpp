@@ -3,6 +3,7 @@
 // the name saved under is one plain name: no folder, no "..", not empty, not
 // over the length limit, still UTF-8.
 
+#include "config/textrules.h"
 #include "web/filename.h"
 
 #include <cstdint>

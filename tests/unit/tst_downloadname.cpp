@@ -1,5 +1,6 @@
 // The name a download is saved under, from whatever the server suggested.
 
+#include "config/textrules.h"
 #include "web/filename.h"
 
 #include <QtTest>
