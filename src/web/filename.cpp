@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -14,18 +16,26 @@ std::string lastComponent(std::string_view text)
     return std::string(slash == std::string_view::npos ? text : text.substr(slash + 1));
 }
 
+// Controls (C0 and C1), format characters (bidirectional overrides,
+// zero-width marks) and line separators go: they make the name a file
+// manager shows differ from the one saved. What Windows forbids becomes "_".
 std::string withoutForbidden(const std::string& name)
 {
     std::string out;
     out.reserve(name.size());
-    for (const char c : name) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7f)
-            continue; // control characters go
-        if (std::string_view("<>:\"|?*").find(c) != std::string_view::npos)
+    for (std::size_t i = 0; i < name.size();) {
+        const std::size_t start = i;
+        const std::optional<char32_t> c = nextCodePoint(name, i);
+        if (!c) {
+            ++i; // not UTF-8: the byte goes
+            continue;
+        }
+        if (isHiddenCharacter(*c))
+            continue;
+        if (*c < 0x80 && std::string_view("<>:\"|?*").find(char(*c)) != std::string_view::npos)
             out += '_';
         else
-            out += c;
+            out.append(name, start, i - start);
     }
     return out;
 }
@@ -40,18 +50,25 @@ std::string trimmed(std::string name)
     return name;
 }
 
+// A device Windows opens whatever the extension: the part before the first
+// dot, blanks after it ignored, in any case.
 bool reservedOnWindows(const std::string& name)
 {
     std::string stem = name.substr(0, name.find('.'));
     while (!stem.empty() && stem.back() == ' ')
         stem.pop_back();
     std::transform(stem.begin(), stem.end(), stem.begin(),
-                   [](unsigned char c) { return char(std::toupper(c)); });
-    static const std::array<std::string_view, 4> plain = {"CON", "PRN", "AUX", "NUL"};
+                   [](unsigned char c) { return c < 0x80 ? char(std::toupper(c)) : char(c); });
+    static const std::array<std::string_view, 6> plain = {"CON", "PRN",    "AUX",
+                                                          "NUL", "CONIN$", "CONOUT$"};
     if (std::find(plain.begin(), plain.end(), stem) != plain.end())
         return true;
-    return stem.size() == 4 && (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0)
-        && stem[3] >= '1' && stem[3] <= '9';
+    if (stem.rfind("COM", 0) != 0 && stem.rfind("LPT", 0) != 0)
+        return false;
+    // A digit, or the superscript ¹, ² or ³ that Windows takes for one.
+    const std::string_view number = std::string_view(stem).substr(3);
+    return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\u00B9"
+        || number == "\u00B2" || number == "\u00B3";
 }
 
 // Cuts text to at most n bytes without splitting a UTF-8 sequence.
@@ -86,9 +103,14 @@ std::string cleaned(std::string_view suggestion)
     std::string name = trimmed(withoutForbidden(lastComponent(suggestion)));
     if (name.empty())
         return name;
-    if (reservedOnWindows(name))
+    // The device rule on the final name: shortening can make one ("CON" and
+    // blanks before the extension).
+    name = trimmed(shortened(name));
+    if (reservedOnWindows(name)) {
         name.insert(name.begin(), '_');
-    return trimmed(shortened(name));
+        name = trimmed(shortened(name));
+    }
+    return name;
 }
 
 } // namespace

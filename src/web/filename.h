@@ -12,11 +12,13 @@
 inline constexpr std::size_t MAX_FILE_NAME_BYTES = 255;
 
 // One file name from a suggestion: its last component only (no folder, no
-// "..", on either kind of slash), without control characters or those
-// Windows forbids in names (replaced by "_"), without leading dots or blanks
-// or trailing ones, never a name Windows reserves (CON, NUL, COM1, ...:
-// given a leading "_"), at most MAX_FILE_NAME_BYTES bytes (the stem is
-// shortened at a character boundary, the extension kept). A suggestion that
+// "..", on either kind of slash), without control characters (C0, C1),
+// format characters (bidirectional overrides, zero-width marks) or line
+// separators, those Windows forbids in names replaced by "_", without
+// leading dots or blanks or trailing ones, at most MAX_FILE_NAME_BYTES bytes
+// (the stem is shortened at a character boundary, the extension kept), and
+// in the end never a device name Windows reserves (CON, CONIN$, NUL, COM0,
+// LPT¹, ...: given a leading "_"). A suggestion that
 // leaves nothing falls back to the last segment of addressPath (a decoded
 // address path), and then to "download".
 std::string safeDownloadName(std::string_view suggested, std::string_view addressPath = {});

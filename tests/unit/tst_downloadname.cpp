@@ -36,6 +36,27 @@ private Q_SLOTS:
         QTest::newRow("LPT9") << u"LPT9"_s << office << u"_LPT9"_s;
         QTest::newRow("CONFIG.SYS is no device") << u"CONFIG.SYS"_s << office << u"CONFIG.SYS"_s;
         QTest::newRow("COM10 is no device") << u"COM10.txt"_s << office << u"COM10.txt"_s;
+        // What a reader does not see makes the name shown differ from the one saved.
+        QTest::newRow("right-to-left override")
+            << u"a\u202Egpj.exe"_s << office << u"agpj.exe"_s;
+        QTest::newRow("zero-width characters and a soft hyphen")
+            << u"se\u200Btu\u00ADp\u2066.exe\uFEFF"_s << office << u"setup.exe"_s;
+        QTest::newRow("C1 controls") << u"a\u0085b\u009B.zip"_s << office << u"ab.zip"_s;
+        QTest::newRow("line separator") << u"a\u2028b.zip"_s << office << u"ab.zip"_s;
+        // Devices Windows opens whatever the extension; the rule runs on
+        // the final, shortened name.
+        QTest::newRow("CON after shortening")
+            << u"CON"_s + QString(300, u' ') + u"x.zip"_s << office << u"_CON.zip"_s;
+        QTest::newRow("CONIN$") << u"CONIN$.txt"_s << office << u"_CONIN$.txt"_s;
+        QTest::newRow("conout$") << u"conout$"_s << office << u"_conout$"_s;
+        QTest::newRow("COM0") << u"COM0.zip"_s << office << u"_COM0.zip"_s;
+        QTest::newRow("LPT0") << u"lpt0"_s << office << u"_lpt0"_s;
+        QTest::newRow("COM with a superscript digit")
+            << u"COM\u00B9.zip"_s << office << u"_COM\u00B9.zip"_s;
+        QTest::newRow("LPT with a superscript digit")
+            << u"LPT\u00B3"_s << office << u"_LPT\u00B3"_s;
+        QTest::newRow("device name before blanks and dots")
+            << u"AUX .tar.gz"_s << office << u"_AUX .tar.gz"_s;
         QTest::newRow("empty: the address's name") << QString() << u"/cy/【10】谷歌.exe"_s
                                                    << u"【10】谷歌.exe"_s;
         QTest::newRow("empty, address a folder") << QString() << u"/"_s << u"download"_s;
