@@ -70,6 +70,9 @@ public:
     bool finished() const;
     bool succeeded() const;
     bool isDestroyed() const;
+    // The caller found the finished file unusable (it failed its check): the
+    // task counts as failed, so that the next addTask starts afresh.
+    void rejectResult();
     // Stops whatever runs and releases the task; safe to call more than
     // once, also from the facility's own notification routine.
     void destroy();

@@ -447,6 +447,13 @@ bool Downloader::addTask(const TransferTask& task, std::int64_t exactSize)
     return true;
 }
 
+void Downloader::rejectResult()
+{
+    std::lock_guard lock(m_impl->mutex);
+    if (m_impl->finished)
+        m_impl->success = false;
+}
+
 bool Downloader::hasTask() const
 {
     std::lock_guard lock(m_impl->mutex);

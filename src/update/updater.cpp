@@ -213,6 +213,9 @@ void Updater::InstallUpdateAndExit()
     // Downloaded code runs only when it is the build the signed release
     // names: its size and SHA-256, read from one open file, block by block.
     if (size < 0 || !matchesRelease(download, size, sha256)) {
+        // Not the build the release names: no finished transfer is left, so
+        // that the next opening fetches again.
+        m_state.downloader->rejectResult();
         QFile::remove(download);
         reportFailure(u"更新无法验证，程序未更新"_s);
         return;

@@ -281,18 +281,36 @@ private Q_SLOTS:
         QCOMPARE(fetched, buildFetched);
     }
 
+    void aFailedUpdateCanBeTriedAgain_data()
+    {
+        QTest::addColumn<bool>("altered"); // the build fails its check; else the transfer breaks
+        QTest::addColumn<QString>("status");
+        QTest::newRow("connection dropped") << false << u"更新下载未完成，程序未更新"_s;
+        QTest::newRow("the build failed its check") << true << u"更新无法验证，程序未更新"_s;
+    }
+
     // After a failed attempt the window, opened again, shows the new attempt
-    // and the update can still succeed.
+    // (a build that failed its check leaves no finished transfer behind) and
+    // the update can still succeed.
     void aFailedUpdateCanBeTriedAgain()
     {
+        QFETCH(bool, altered);
+        QFETCH(QString, status);
         UpdateServiceOptions broken;
-        broken.dropAfter = 20000;
+        if (altered) {
+            std::string other = m_build;
+            other[other.size() / 2] ^= 1;
+            broken.releaseText = releaseText(
+                {m_settings.ProgramVersion, std::int64_t(m_build.size()), sha256HexOf(other)});
+        } else {
+            broken.dropAfter = 20000;
+        }
         startService(broken);
         startProgram();
         QPointer<UpdateWindow> window = openFromMenu();
         QVERIFY(window);
-        QTRY_COMPARE_WITH_TIMEOUT(control<Label>(window, u"标签_更新显示"_s)->text(),
-                                  u"更新下载未完成，程序未更新"_s, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(control<Label>(window, u"标签_更新显示"_s)->text(), status,
+                                  30000);
         QTest::mouseClick(control<QAbstractButton>(window, u"确定"_s), Qt::LeftButton);
         QTRY_VERIFY(window.isNull());
 
@@ -301,7 +319,14 @@ private Q_SLOTS:
         window = openFromMenu();
         QVERIFY(window);
         auto* bar = control<QProgressBar>(window, u"进度条1"_s);
-        QTRY_VERIFY(!m_server->requests().empty()); // a new transfer, not the old one's end
+        // A new transfer of the build, not the old one's end.
+        const auto buildFetched = [this] {
+            for (const RecordedRequest& r : m_server->requests())
+                if (r.method == "GET" && r.path == "/kivo/download/kivo-launcher.exe")
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(buildFetched(), 30000);
         QVERIFY(bar->value() < 100);
         QTRY_COMPARE_WITH_TIMEOUT(g_endings.load(), 1, 30000);
         QCOMPARE(m_program.scripts.scripts.size(), 1);
