@@ -180,12 +180,23 @@ std::string replacementShellScript(const std::string& x, std::int64_t oldProcess
     return "#!/bin/sh\n"
            "kill " + pid + " 2>/dev/null\n"
            "i=0; while kill -0 " + pid + " 2>/dev/null && [ $i -lt 50 ]; do sleep 0.1; i=$((i+1)); done\n"
-           "rm -f -- " + shellQuote(x) + "\n"
-           "mv -f -- " + shellQuote(DOWNLOAD_FILE_NAME) + " " + shellQuote(updated) + "\n"
-           "chmod +x -- " + shellQuote(updated) + "\n"
-           "nohup ./" + shellQuote(updated) + " >/dev/null 2>&1 &\n"
+           // The new build takes its name first; only then does the old one
+           // go. Where it cannot, the old program stays and starts again.
+           "if mv -f -- " + shellQuote(DOWNLOAD_FILE_NAME) + " " + shellQuote(updated)
+           + " && chmod +x -- " + shellQuote(updated) + "; then\n"
+           "  rm -f -- " + shellQuote(x) + "\n"
+           "  nohup ./" + shellQuote(updated) + " >/dev/null 2>&1 &\n"
+           "else\n"
+           "  rm -f -- " + shellQuote(DOWNLOAD_FILE_NAME) + "\n"
+           "  nohup ./" + shellQuote(x) + " >/dev/null 2>&1 &\n"
+           "fi\n"
            "rm -f -- \"$0\"\n"
            "exit 0\n";
+}
+
+bool updatedNameFits(const std::string& x)
+{
+    return std::string(UPDATED_PREFIX).size() + x.size() <= 255;
 }
 
 int progressPosition(std::int64_t done, double total)

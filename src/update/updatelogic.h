@@ -61,6 +61,11 @@ std::string replacementScript(const std::string& x, std::int64_t oldProcess);
 // running old program is oldProcess.
 std::string replacementShellScript(const std::string& x, std::int64_t oldProcess);
 
+// Whether the new build's name, "已更新_" + x, is one the file systems take
+// (at most 255 bytes of UTF-8, and so at most 255 UTF-16 units). A longer
+// one could never replace the program: no update is tried.
+bool updatedNameFits(const std::string& x);
+
 // The progress bar's position: d / total x 100, halves away from zero; 0
 // while the total is unknown (0).
 int progressPosition(std::int64_t done, double total);

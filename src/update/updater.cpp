@@ -224,6 +224,10 @@ void Updater::InstallUpdateAndExit()
     if (m_exit.hasStarted())
         return; // closed meanwhile: no script is left to run after the program
     const std::string x = executableName().toStdString();
+    if (!updatedNameFits(x)) {
+        reportFailure(u"程序的文件名太长，无法改为新版本的名字，程序未更新，请从网页下载新版本"_s);
+        return;
+    }
     const std::optional<Script> text = replacementScriptFor(x, QCoreApplication::applicationPid());
     if (!text) {
         reportFailure(u"程序的文件名无法写入更新脚本，程序未更新，请从网页下载新版本"_s);

@@ -200,6 +200,41 @@ private Q_SLOTS:
         bystander.waitForFinished();
     }
 
+    // A new build that cannot take its name (longer than the file system
+    // takes) leaves the old program where it was: never neither.
+    void shellScriptKeepsTheOldBuildWhenTheNewOneCannotTakeItsName()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("the POSIX shell form; Windows runs the batch form");
+#endif
+        QString x;
+        for (int i = 0; i < 24; ++i)
+            x += u"已更新_"_s;
+        x += u"kivo-launcher"_s; // 253 bytes: the prefix makes it 263
+        QCOMPARE(x.toUtf8().size(), 253);
+        QTemporaryDir dir;
+        QFile old(dir.filePath(x));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old build");
+        old.close();
+        QFile build(dir.filePath(u"ZADUZI5.exe.tmp"_s));
+        QVERIFY(build.open(QIODevice::WriteOnly));
+        build.write("#!/bin/sh\n");
+        build.close();
+        QFile script(dir.filePath(u"5update.sh"_s));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QByteArray::fromStdString(replacementShellScript(x.toStdString(), 999999)));
+        script.close();
+        QProcess sh;
+        sh.setWorkingDirectory(dir.path());
+        sh.start(u"/bin/sh"_s, {u"5update.sh"_s});
+        QVERIFY(sh.waitForFinished(15000));
+        QVERIFY(QFile::exists(dir.filePath(x)));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{x});
+        QVERIFY(!updatedNameFits(x.toStdString()));
+        QVERIFY(updatedNameFits(x.toStdString().substr(10)));
+    }
+
     // The batch form for real, run as the program runs it: the old program
     // still runs for a few seconds (Windows deletes no running program), and
     // the folder's name holds what cmd would read as its own syntax.
