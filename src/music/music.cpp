@@ -72,13 +72,13 @@ void Music::Stop()
 
 int Music::ReadMusicSetting() const
 {
-    const auto value = readProfileString(QFile::encodeName(m_configPath).toStdString(), Section, Key);
+    const auto value = readProfileString(m_configPath.toStdString(), Section, Key);
     return value ? profileInt(*value) : 0;
 }
 
 void Music::SaveMusicSetting(const char* value)
 {
-    const std::string path = QFile::encodeName(m_configPath).toStdString();
+    const std::string path = m_configPath.toStdString();
     if (writeProfileString(path, Section, Key, value))
         setFileHidden(path);
 }

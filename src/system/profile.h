@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+// Paths are UTF-8 on every system.
+
 // The key's value (blanks around it removed), or nullopt when the file,
 // the section or the key is missing or the file cannot be read.
 std::optional<std::string> readProfileString(const std::string& path, std::string_view section,

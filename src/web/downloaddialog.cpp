@@ -3,6 +3,7 @@
 #include "system/shell.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -50,6 +51,25 @@ DownloadDialog::~DownloadDialog()
     // file along.
     if (m_request)
         m_request->disconnect(this);
+}
+
+void DownloadDialog::reject()
+{
+    if (m_outcome == Outcome::Running) {
+        hide();
+        return;
+    }
+    QDialog::reject();
+}
+
+void DownloadDialog::closeEvent(QCloseEvent* event)
+{
+    if (m_outcome == Outcome::Running) {
+        event->ignore();
+        hide();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void DownloadDialog::cancelTransfer()

@@ -65,6 +65,12 @@ public:
 Q_SIGNALS:
     void finished(DownloadDialog::Outcome outcome);
 
+protected:
+    // A running download's dialogue is put away, not closed: the transfer
+    // goes on (only 取消 stops it), and a press of its entry brings it back.
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void build();
     void refresh();

@@ -858,6 +858,42 @@ private Q_SLOTS:
         QVERIFY(folderEntries().isEmpty());
     }
 
+    // Esc or the window's close put a running download's dialogue away, as
+    // every browser's does: the transfer goes on, a press of the entry asks
+    // for the dialogue back, and only 取消 stops it.
+    void puttingARunningDialogueAwayKeepsTheDownload()
+    {
+        DemoServer slow;
+        DownloadDialog* dialog = startStalledOffice2019(slow, 65536);
+        QVERIFY(dialog);
+        QPointer<DownloadDialog> alive(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->request()->receivedBytes() > 0, 10000);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTest::qWait(200);
+        QVERIFY(alive);
+        QVERIFY(!dialog->isVisible());
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        dialog->close(); // what the window manager's close asks
+        QTest::qWait(200);
+        QVERIFY(alive);
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(dialog->outcome(), DownloadDialog::Outcome::Running);
+        QCOMPARE(m_downloads->runningCount(), 1);
+        QVERIFY(dialog->request()); // the transfer and what it wrote are still there
+
+        QSignalSpy recalled(m_downloads.get(), &Downloads::dialogRecalled);
+        press(u"Office2019"_s);
+        QTRY_COMPARE(recalled.count(), 1);
+        QCOMPARE(recalled.first().first().value<DownloadDialog*>(), dialog);
+
+        dialog->cancelTransfer();
+        QCOMPARE(dialog->outcome(), DownloadDialog::Outcome::Cancelled);
+        QCOMPARE(m_downloads->runningCount(), 0);
+        QVERIFY(folderEntries().isEmpty());
+    }
+
     // Our temporary file is never a user's: their own NAME.part stays.
     void aUsersPartFileSurvives()
     {

@@ -112,6 +112,22 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(path() + QStringLiteral(".tmp")));
     }
 
+    // The music setting beside a program in any folder: on Windows one whose
+    // name the system's ANSI code page cannot hold (Korean under 936) too.
+    void aFolderOfAnyNameHoldsTheFile()
+    {
+        QDir folder(m_dir.path());
+        QVERIFY(folder.mkpath(u"한국 音乐"_s));
+        const std::string p =
+            folder.filePath(u"한국 音乐/Music configuration.ini"_s).toStdString();
+        QVERIFY(!readProfileString(p, Section, Key));
+        QVERIFY(writeProfileString(p, Section, Key, "1"));
+        const auto value = readProfileString(p, Section, Key);
+        QVERIFY(value);
+        QCOMPARE(*value, "1"s);
+        QVERIFY(QFile::exists(QString::fromStdString(p)));
+    }
+
     void profileIntReadsLikeTheSystem_data()
     {
         QTest::addColumn<QString>("text");

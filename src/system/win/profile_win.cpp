@@ -1,4 +1,6 @@
-// The profile file through the system's private-profile calls.
+// The profile file through the system's private-profile calls, in their wide
+// form: the file's name may hold characters the ANSI code page lacks. The
+// file itself keeps its form (the calls write ANSI text to an ANSI file).
 
 #include "system/profile.h"
 
@@ -8,15 +10,34 @@
 
 namespace {
 
+std::wstring wide(std::string_view utf8)
+{
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+    std::wstring out(std::size_t(n > 0 ? n : 0), L'\0');
+    if (n > 0)
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), out.data(), n);
+    return out;
+}
+
+std::string utf8(const wchar_t* text, std::size_t length)
+{
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, int(length), nullptr, 0, nullptr, nullptr);
+    std::string out(std::size_t(n > 0 ? n : 0), '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text, int(length), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
 // The calls look for a bare file name in the Windows folder, not in the
 // current one: always hand them a full path.
-std::string fullPath(const std::string& path)
+std::wstring fullPath(const std::string& path)
 {
-    const DWORD n = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+    const std::wstring name = wide(path);
+    const DWORD n = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
     if (n == 0)
-        return path;
-    std::string out(n, '\0');
-    const DWORD written = GetFullPathNameA(path.c_str(), n, out.data(), nullptr);
+        return name;
+    std::wstring out(n, L'\0');
+    const DWORD written = GetFullPathNameW(name.c_str(), n, out.data(), nullptr);
     out.resize(written);
     return out;
 }
@@ -26,25 +47,24 @@ std::string fullPath(const std::string& path)
 std::optional<std::string> readProfileString(const std::string& path, std::string_view section,
                                              std::string_view key)
 {
-    const std::string file = fullPath(path);
-    const DWORD attributes = GetFileAttributesA(file.c_str());
+    const std::wstring file = fullPath(path);
+    const DWORD attributes = GetFileAttributesW(file.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return std::nullopt;
     // A default no real value holds tells a missing key from an empty one.
-    const char* missing = "\x01kivo-missing\x01";
-    const std::string s(section), k(key);
-    std::vector<char> buffer(256);
+    const wchar_t* missing = L"\x01kivo-missing\x01";
+    const std::wstring s = wide(section), k = wide(key);
+    std::vector<wchar_t> buffer(256);
     for (;;) {
-        const DWORD n = GetPrivateProfileStringA(s.c_str(), k.c_str(), missing, buffer.data(),
+        const DWORD n = GetPrivateProfileStringW(s.c_str(), k.c_str(), missing, buffer.data(),
                                                  DWORD(buffer.size()), file.c_str());
         if (n + 1 < buffer.size()) {
-            const std::string value(buffer.data(), n);
-            if (value == missing)
+            if (std::wstring_view(buffer.data(), n) == missing)
                 return std::nullopt;
-            return value;
+            return utf8(buffer.data(), n);
         }
         if (buffer.size() >= 1u << 20)
-            return std::string(buffer.data(), n); // as much as a value may hold
+            return utf8(buffer.data(), n); // as much as a value may hold
         buffer.resize(buffer.size() * 4);
     }
 }
@@ -52,7 +72,7 @@ std::optional<std::string> readProfileString(const std::string& path, std::strin
 bool writeProfileString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value)
 {
-    const std::string s(section), k(key), v(value);
-    return WritePrivateProfileStringA(s.c_str(), k.c_str(), v.c_str(), fullPath(path).c_str())
+    return WritePrivateProfileStringW(wide(section).c_str(), wide(key).c_str(),
+                                      wide(value).c_str(), fullPath(path).c_str())
            != FALSE;
 }
