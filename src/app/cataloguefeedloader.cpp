@@ -12,6 +12,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSaveFile>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -23,6 +24,8 @@ namespace {
 
 // A signature is one line of base64.
 constexpr std::size_t SIGNATURE_LIMIT = 1024;
+// The whole fetch of the feed and its signature, however the bytes come.
+constexpr int FEED_FETCH_DEADLINE_MS = 20000;
 
 std::string readSmallFile(const QString& path, std::size_t limit)
 {
@@ -89,6 +92,8 @@ void CatalogueFeedLoader::start()
         const std::string sig = body(signature);
         const QString why = feed->property("kivoTooLong").toBool()
             ? u"larger than %1 bytes"_s.arg(CATALOGUE_FEED_LIMIT)
+            : feed->property("kivoTooSlow").toBool()
+            ? u"not complete within %1 s"_s.arg(FEED_FETCH_DEADLINE_MS / 1000)
             : feed->error() != QNetworkReply::NoError
             ? feed->errorString()
             : u"status %1"_s.arg(feed->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
@@ -109,6 +114,18 @@ void CatalogueFeedLoader::start()
     };
     connect(feed, &QNetworkReply::finished, this, done);
     connect(signature, &QNetworkReply::finished, this, done);
+    // A deadline for the whole fetch: the transfer time-out alone waits as
+    // long as a byte comes now and then.
+    auto* deadline = new QTimer(feed);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, this, [feed, signature] {
+        for (QNetworkReply* r : {feed, signature})
+            if (r->isRunning()) {
+                r->setProperty("kivoTooSlow", true);
+                r->abort();
+            }
+    });
+    deadline->start(FEED_FETCH_DEADLINE_MS);
 }
 
 QNetworkReply* CatalogueFeedLoader::fetch(const QUrl& url, std::size_t limit)
@@ -120,6 +137,9 @@ QNetworkReply* CatalogueFeedLoader::fetch(const QUrl& url, std::size_t limit)
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(30000);
     QNetworkReply* reply = m_network->get(request);
+    // Qt buffers no more than the limit and one byte between reads, so the
+    // cap holds before the size is ever checked.
+    reply->setReadBufferSize(qint64(limit) + 1);
     // Read as it comes, so that a hostile server cannot fill the memory.
     connect(reply, &QNetworkReply::readyRead, this, [reply, limit] {
         QByteArray body = reply->property("kivoBody").toByteArray() + reply->readAll();

@@ -9,7 +9,9 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/cataloguefeed.h"
 #include "demoserver.h"
+#include "downloadserver.h"
 #include "recordingshell.h"
+#include "scriptedservers.h"
 #include "testmain.h"
 #include "testsettings.h"
 #include "ui/controls.h"
@@ -134,6 +136,31 @@ private Q_SLOTS:
     {
         m_window.reset();
         m_downloads.reset();
+    }
+
+    // A server that trickles its answer never holds the fetch past its
+    // deadline: a stall limit alone would wait as long as a byte comes now
+    // and then.
+    void aTricklingFeedIsGivenUpAtItsDeadline()
+    {
+        SKIP_WITHOUT_SCRIPTED_SERVER();
+        ScriptedDownloadServer slow;
+        // 60,000 bytes at 1,000 a second, in blocks 16 s apart: a minute,
+        // under the size cap, never a 30 s pause.
+        QVERIFY(slow.start(QFINDTESTDATA("../support/download_server.py"), 60000,
+                           {u"--rate"_s, u"1000"_s}));
+        m_settings.CatalogueFeedAddress = (slow.base() + u"/feed.ini"_s).toStdString();
+        openWindow();
+        QTemporaryDir cache;
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(u"catalogue feed could not be fetched"_s));
+        CatalogueFeedLoader loader(m_settings, *m_window, m_downloads.get(), cache.path());
+        QSignalSpy refused(&loader, &CatalogueFeedLoader::refused);
+        QSignalSpy applied(&loader, &CatalogueFeedLoader::applied);
+        loader.start();
+        QTRY_COMPARE_WITH_TIMEOUT(refused.count(), 1, 40000);
+        QCOMPARE(applied.count(), 0);
+        QCOMPARE(caption(), BuiltIn);
     }
 
     void trust_data()
