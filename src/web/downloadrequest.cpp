@@ -231,7 +231,8 @@ bool DownloadRequest::takeResumeAnswer(int status)
         }
     } else if (status == 200) {
         // The file changed (or ranges are not served): the whole of it again.
-        restartFile();
+        if (!restartFile())
+            return false;
         takeFileFacts();
         m_resuming = false;
         Q_EMIT changed();
@@ -244,20 +245,23 @@ bool DownloadRequest::takeResumeAnswer(int status)
         return false;
     }
     ++m_resumes;
-    restartFile();
-    send(false);
+    if (restartFile())
+        send(false);
     return false;
 }
 
-void DownloadRequest::restartFile()
+bool DownloadRequest::restartFile()
 {
     m_received = 0;
-    if (m_file) {
-        m_file->resize(0);
-        m_file->seek(0);
-    }
     if (m_hash)
         crypto_hash_sha256_init(m_hash.get());
+    // Bytes of the earlier attempt left behind would be named with the file
+    // while the hash covers only the new ones.
+    if (m_file && (!m_file->resize(0) || !m_file->seek(0))) {
+        fail(u"下载失败：无法重写临时文件（%1）"_s.arg(m_file->errorString()));
+        return false;
+    }
+    return true;
 }
 
 void DownloadRequest::accept(const QString& targetPath)
@@ -391,6 +395,12 @@ void DownloadRequest::complete()
 {
     if (!m_file->flush()) {
         fail(u"下载失败：无法写入文件（%1）"_s.arg(m_file->errorString()));
+        return;
+    }
+    // The file that gets the name holds exactly the bytes received (and
+    // hashed): no tail of an earlier attempt.
+    if (m_file->size() != m_received) {
+        fail(u"下载失败：临时文件与收到的数据不符"_s);
         return;
     }
     if (!m_expected.sha256Hex.isEmpty()) {

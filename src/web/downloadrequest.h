@@ -99,7 +99,8 @@ private:
     void onFinished();
     bool takeFirstAnswer(int status);
     bool takeResumeAnswer(int status);
-    void restartFile();
+    // Back to no bytes: false (and failed) when the file cannot be emptied.
+    bool restartFile();
     void complete();
     void fail(const QString& why);
     void finish(State state);
