@@ -150,23 +150,34 @@ std::string replacementScript(const std::string& x, std::int64_t oldProcess)
 {
     const std::string updated = batchQuoted(std::string(UPDATED_PREFIX) + x);
     const std::string old = batchQuoted(x);
+    // The system's programs by their full path: cmd looks in the working
+    // folder (the program's) first, where a downloaded "ping.bat" may lie.
+    const std::string system = "\"%SystemRoot%\\System32\\";
+    const std::string pause = system + "ping.exe\" -n 2 127.0.0.1 >nul";
     // Windows refuses to delete a running program: the old one is waited for
     // by its process id, a second at a time, at most 30 seconds.
     const std::string pid = std::to_string(oldProcess);
     return "@echo off\r\n"
            "set n=0\r\n"
            ":wait\r\n"
-           "tasklist /fi \"PID eq " + pid + "\" /fo csv /nh 2>nul | find \"\"\"" + pid + "\"\"\" >nul\r\n"
-           "if not errorlevel 1 if %n% lss 30 (set /a n+=1 >nul & ping -n 2 127.0.0.1 >nul & goto wait)\r\n"
-           "Taskkill /f /im " + updated + "\r\n"
+           + system + "tasklist.exe\" /fi \"PID eq " + pid + "\" /fo csv /nh 2>nul | " + system
+           + "find.exe\" \"\"\"" + pid + "\"\"\" >nul\r\n"
+           "if not errorlevel 1 if %n% lss 30 (set /a n+=1 >nul & " + pause + " & goto wait)\r\n"
+           + system + "taskkill.exe\" /f /im " + updated + "\r\n"
+           // The new build takes its name first (over a stale file of that
+           // name); where it cannot (the download is still there: cmd's
+           // error level is not reset by every command that works), nothing
+           // is deleted and nothing started.
+           "move /y \"" + DOWNLOAD_FILE_NAME + "\" " + updated + " >nul\r\n"
+           "if exist \"" + DOWNLOAD_FILE_NAME + "\" goto end\r\n"
            // Where the process list says nothing (a system without tasklist's
            // filter), the delete itself waits: it fails while the old
            // program still runs. Both waits share the 30 seconds.
            ":del\r\n"
            "Del " + old + "\r\n"
-           "if exist " + old + " if %n% lss 30 (set /a n+=1 >nul & ping -n 2 127.0.0.1 >nul & goto del)\r\n"
-           "ren \"" + DOWNLOAD_FILE_NAME + "\" " + updated + "\r\n"
+           "if exist " + old + " if %n% lss 30 (set /a n+=1 >nul & " + pause + " & goto del)\r\n"
            "start \"\" " + updated + "\r\n"
+           ":end\r\n"
            "Del %0\r\n"
            "Exit";
 }

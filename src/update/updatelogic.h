@@ -51,10 +51,13 @@ void fillUpdateTransferTask(TransferTask& task, const std::string& address,
 
 // The replacement script for the executable file name x (UTF-8), the old
 // program running as oldProcess: lines joined by CR LF, none after the
-// last. It waits (bounded) for the old program to end, then deletes it and
-// starts the new build. Every file name is quoted and start gets an empty
-// title, so that a name with a blank or "&" cannot delete or run the wrong
-// thing, and every "%" is doubled so that cmd cannot expand it.
+// last. It waits (bounded) for the old program to end, moves the new build
+// into its name (over any stale file of that name), and only when that
+// worked deletes the old program and starts the new build. The system's
+// programs are called by their full path. Every file name is quoted and
+// start gets an empty title, so that a name with a blank or "&" cannot
+// delete or run the wrong thing, and every "%" is doubled so that cmd cannot
+// expand it.
 std::string replacementScript(const std::string& x, std::int64_t oldProcess);
 
 // The same steps for systems without cmd.exe, as a /bin/sh script; the

@@ -69,57 +69,46 @@ private Q_SLOTS:
     void scriptBytes_data()
     {
         QTest::addColumn<QString>("x");
-        QTest::addColumn<QString>("script");
-        QTest::newRow("plain name")
-            << u"kivo.exe"_s
-            << u"Taskkill /f /im \"已更新_kivo.exe\"\r\n:del\r\nDel \"kivo.exe\"\r\n"
-               u"if exist \"kivo.exe\" if %n% lss 30 (set /a n+=1 >nul & ping -n 2 127.0.0.1 >nul & "
-               u"goto del)\r\n"
-               u"ren \"ZADUZI5.exe.tmp\" \"已更新_kivo.exe\"\r\nstart \"\" \"已更新_kivo.exe\"\r\n"
-               u"Del %0\r\nExit"_s;
-        QTest::newRow("a blank and an ampersand")
-            << u"my kivo&co.exe"_s
-            << u"Taskkill /f /im \"已更新_my kivo&co.exe\"\r\n:del\r\nDel \"my kivo&co.exe\"\r\n"
-               u"if exist \"my kivo&co.exe\" if %n% lss 30 (set /a n+=1 >nul & ping -n 2 127.0.0.1 >nul & "
-               u"goto del)\r\n"
-               u"ren \"ZADUZI5.exe.tmp\" \"已更新_my kivo&co.exe\"\r\n"
-               u"start \"\" \"已更新_my kivo&co.exe\"\r\nDel %0\r\nExit"_s;
-        QTest::newRow("percent signs are doubled")
-            << u"kivo 100%.exe"_s
-            << u"Taskkill /f /im \"已更新_kivo 100%%.exe\"\r\n:del\r\nDel \"kivo 100%%.exe\"\r\n"
-               u"if exist \"kivo 100%%.exe\" if %n% lss 30 (set /a n+=1 >nul & ping -n 2 127.0.0.1 >nul & "
-               u"goto del)\r\n"
-               u"ren \"ZADUZI5.exe.tmp\" \"已更新_kivo 100%%.exe\"\r\n"
-               u"start \"\" \"已更新_kivo 100%%.exe\"\r\nDel %0\r\nExit"_s;
+        QTest::addColumn<QString>("inScript"); // x as the script writes it
+        QTest::newRow("plain name") << u"kivo.exe"_s << u"kivo.exe"_s;
+        QTest::newRow("a blank and an ampersand") << u"my kivo&co.exe"_s << u"my kivo&co.exe"_s;
+        QTest::newRow("percent signs are doubled") << u"kivo 100%.exe"_s << u"kivo 100%%.exe"_s;
         QTest::newRow("a variable's name between percents")
-            << u"a%TEMP%b.exe"_s
-            << u"Taskkill /f /im \"已更新_a%%TEMP%%b.exe\"\r\n:del\r\nDel \"a%%TEMP%%b.exe\"\r\n"
-               u"if exist \"a%%TEMP%%b.exe\" if %n% lss 30 (set /a n+=1 >nul & ping -n 2 127.0.0.1 >nul & "
-               u"goto del)\r\n"
-               u"ren \"ZADUZI5.exe.tmp\" \"已更新_a%%TEMP%%b.exe\"\r\n"
-               u"start \"\" \"已更新_a%%TEMP%%b.exe\"\r\nDel %0\r\nExit"_s;
+            << u"a%TEMP%b.exe"_s << u"a%%TEMP%%b.exe"_s;
         QTest::newRow("an updated build updates again")
-            << u"已更新_kivo.exe"_s
-            << u"Taskkill /f /im \"已更新_已更新_kivo.exe\"\r\n:del\r\nDel \"已更新_kivo.exe\"\r\n"
-               u"if exist \"已更新_kivo.exe\" if %n% lss 30 (set /a n+=1 >nul & ping -n 2 127.0.0.1 >nul & "
-               u"goto del)\r\n"
-               u"ren \"ZADUZI5.exe.tmp\" \"已更新_已更新_kivo.exe\"\r\n"
-               u"start \"\" \"已更新_已更新_kivo.exe\"\r\nDel %0\r\nExit"_s;
+            << u"已更新_kivo.exe"_s << u"已更新_kivo.exe"_s;
     }
 
+    // The script's bytes, line by line.
     void scriptBytes()
     {
         QFETCH(QString, x);
-        QFETCH(QString, script);
+        QFETCH(QString, inScript);
+        const QString old = u'"' + inScript + u'"';
+        const QString updated = u"\"已更新_"_s + inScript + u'"';
+        const QString sys = u"\"%SystemRoot%\\System32\\"_s;
+        const QString pause = sys + u"ping.exe\" -n 2 127.0.0.1 >nul"_s;
+        const QStringList lines = {
+            u"@echo off"_s,
+            u"set n=0"_s,
+            u":wait"_s,
+            sys + u"tasklist.exe\" /fi \"PID eq 4242\" /fo csv /nh 2>nul | "_s + sys
+                + u"find.exe\" \"\"\"4242\"\"\" >nul"_s,
+            u"if not errorlevel 1 if %n% lss 30 (set /a n+=1 >nul & "_s + pause + u" & goto wait)"_s,
+            sys + u"taskkill.exe\" /f /im "_s + updated,
+            u"move /y \"ZADUZI5.exe.tmp\" "_s + updated + u" >nul"_s,
+            u"if exist \"ZADUZI5.exe.tmp\" goto end"_s,
+            u":del"_s,
+            u"Del "_s + old,
+            u"if exist "_s + old + u" if %n% lss 30 (set /a n+=1 >nul & "_s + pause
+                + u" & goto del)"_s,
+            u"start \"\" "_s + updated,
+            u":end"_s,
+            u"Del %0"_s,
+            u"Exit"_s,
+        };
         const std::string text = replacementScript(x.toStdString(), 4242);
-        // First the wait for the old program, by its process id, bounded.
-        const QString wait =
-            u"@echo off\r\nset n=0\r\n:wait\r\n"
-            u"tasklist /fi \"PID eq 4242\" /fo csv /nh 2>nul | find \"\"\"4242\"\"\" >nul\r\n"
-            u"if not errorlevel 1 if %n% lss 30 (set /a n+=1 >nul & ping -n 2 127.0.0.1 >nul & "
-            u"goto wait)\r\n"_s;
-        QCOMPARE(QString::fromStdString(text), wait + script);
-        QCOMPARE(QString::fromStdString(text).split(u"\r\n"_s).size(), 13);
+        QCOMPARE(QString::fromStdString(text), lines.join(u"\r\n"_s));
         // In the system's code page: no byte-order mark, no terminating zero.
         const auto gbk = utf8ToGbk(text);
         QVERIFY(gbk);

@@ -322,6 +322,43 @@ TEST(replacementScriptRunsHiddenAndReplacesTheProgram)
     fs::remove_all(folder, ec);
 }
 
+// A portable copy's folder holds whatever the user saved there: a stale
+// build under the new build's name, and batch files named like the system's
+// programs. The script moves the checked build over the stale one, starts
+// only that, and runs none of the planted files.
+TEST(replacementScriptStartsOnlyTheBuildItMoved)
+{
+    REQUIRE(!g_newBuild.empty());
+    const fs::path folder = scratchFolder("update-planted");
+    const std::string oldName = "kivo-old.exe";
+    fs::copy_file(g_newBuild, folder / oldName);
+    fs::copy_file(g_newBuild, folder / "ZADUZI5.exe.tmp");
+    const std::string build = readFile(folder / "ZADUZI5.exe.tmp");
+    const fs::path updated = folder / fs::path(u8"已更新_kivo-old.exe");
+    writeFile(updated, "stale: not the checked build");
+    for (const char* planted : {"tasklist.bat", "find.bat", "ping.bat", "Taskkill.bat",
+                                "tasklist.cmd", "ping.cmd"})
+        writeFile(folder / planted,
+                  std::string("@echo ") + planted + ">>planted-ran.txt\r\n");
+    const auto script = utf8ToGbk(replacementScript(oldName, 4000001));
+    REQUIRE(script.has_value());
+    writeFile(folder / "5update.bat", *script);
+
+    const std::u8string scriptPath = (folder / "5update.bat").u8string();
+    CHECK(runScriptHidden(std::string(scriptPath.begin(), scriptPath.end())));
+    const bool done = waitFor(
+        [&] { return !fs::exists(folder / "5update.bat") && fs::exists(folder / "started.txt"); },
+        30000);
+    CHECK(done);
+    CHECK(readFile(updated) == build); // the checked build, not the stale file
+    CHECK(!fs::exists(folder / "ZADUZI5.exe.tmp"));
+    CHECK(!fs::exists(folder / oldName));
+    CHECK_EQ(readFile(folder / "started.txt"), std::string("started"));
+    CHECK(!fs::exists(folder / "planted-ran.txt"));
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
 int main(int argc, char* argv[])
 {
     if (argc > 1)

@@ -156,33 +156,53 @@ TEST(replacementScriptBytes)
         }
         CHECK(rest.find(r.gbkInScript) == std::string::npos);
         CHECK(rest.find(DOWNLOAD_FILE_NAME) == std::string::npos);
-        // cmd expands only the script's counter and its own path, never part of a name.
+        // cmd expands only the script's counter, its own path and the system
+        // folder, never part of a name.
         for (const std::string& line : lines)
             for (const std::string& expansion : percentExpansions(line))
-                CHECK(expansion == "%n%" || expansion == "%0");
+                CHECK(expansion == "%n%" || expansion == "%0" || expansion == "%SystemRoot%");
+        // The system's programs by their full path, never by a bare name that
+        // cmd would look for in the program's folder first.
+        const std::string system = "\"%SystemRoot%\\System32\\";
+        for (const char* program : {"tasklist", "find", "ping", "taskkill"}) {
+            bool called = false;
+            for (const std::string& line : lines) {
+                std::string lower = line;
+                for (char& c : lower)
+                    c = char(std::tolower(static_cast<unsigned char>(c)));
+                CHECK(lower.find(std::string(program) + " ") == std::string::npos); // a bare name
+                called = called || line.find(system + program + ".exe\" ") != std::string::npos;
+            }
+            CHECK(called);
+        }
 
         // First the wait for the old program, by its process id; the CSV field
         // is matched with its quotes, so that 42 is not found in 4242.
         const std::string pid = std::to_string(r.oldProcess);
         int waitLine = -1;
         for (std::size_t i = 0; i < lines.size() && waitLine < 0; ++i)
-            if (lines[i].find("tasklist /fi \"PID eq " + pid + "\"") != std::string::npos
-                && lines[i].find("find \"\"\"" + pid + "\"\"\"") != std::string::npos)
+            if (lines[i].find("tasklist.exe\" /fi \"PID eq " + pid + "\"") != std::string::npos
+                && lines[i].find("find.exe\" \"\"\"" + pid + "\"\"\"") != std::string::npos)
                 waitLine = int(i);
-        // Then any earlier updated build holding the new name is ended, the old
-        // program deleted (retried while it is still there), the download
-        // renamed and started under an empty title; last, the script goes.
-        const int killLine = lineOf(lines, "Taskkill /f /im ", updated);
+        // Then any earlier updated build holding the new name is ended, the
+        // download moved into that name over whatever had it; only when the
+        // move worked is the old program deleted (retried while it is still
+        // there) and the new build started under an empty title; last, the
+        // script goes.
+        const int killLine = lineOf(lines, system + "taskkill.exe\" /f /im ", updated);
+        const int moveLine = lineOf(lines, "move /y ", download + " " + updated + " >nul");
+        const int checkLine = lineOf(lines, "if exist ", download + " goto end");
         const int deleteLine = lineOf(lines, "Del ", old);
-        const int renameLine = lineOf(lines, "ren ", download + " " + updated);
         const int startLine = lineOf(lines, "start ", "\"\" " + updated);
+        const int endLine = lineOf(lines, ":end", "");
         CHECK(waitLine >= 0);
-        CHECK(waitLine < killLine && killLine < renameLine);
-        CHECK(waitLine < deleteLine && deleteLine < renameLine);
-        CHECK(renameLine < startLine);
+        CHECK(waitLine < killLine && killLine < moveLine);
+        CHECK(moveLine + 1 == checkLine && checkLine < deleteLine && deleteLine < startLine);
+        CHECK(startLine < endLine);
         const int last = int(lines.size()) - 1;
         CHECK(lineOf(lines, "Del ", "%0 & Exit") == last
               || (lineOf(lines, "Del ", "%0") == last - 1 && lineOf(lines, "Exit", "") == last));
+        CHECK(endLine == last - 1 || endLine == last - 2);
 
         // Every loop jumps back to a label above it, pauses, and counts on the
         // one counter, so that all the waiting together stays within 30 seconds.
@@ -195,14 +215,18 @@ TEST(replacementScriptBytes)
                 continue;
             const std::size_t labelEnd = lines[i].find_first_of(" )", go + 5);
             const int label = lineOf(lines, ":", lines[i].substr(go + 5, labelEnd - go - 5));
+            if (int(i) == checkLine) {
+                CHECK(label == endLine); // the one jump forward: past the start
+                continue;
+            }
             CHECK(counterLine >= 0 && counterLine < label && label < int(i));
             const int rounds = numberAfter(lines[i], "if %n% lss ");
-            const int pings = numberAfter(lines[i], "ping -n ");
+            const int pings = numberAfter(lines[i], "ping.exe\" -n ");
             CHECK(lines[i].find("set /a n+=1") != std::string::npos);
             CHECK(rounds >= 1 && pings >= 2 && rounds * (pings - 1) <= 30);
             waitLoops = waitLoops || (label < waitLine && waitLine <= int(i));
             deleteRetries = deleteRetries
-                || (label < deleteLine && deleteLine < int(i) && int(i) < renameLine
+                || (label < deleteLine && deleteLine < int(i) && int(i) < startLine
                     && lines[i].find("if exist " + old + " ") != std::string::npos);
         }
         CHECK(waitLoops);

@@ -39,9 +39,10 @@ bool runScriptHidden(const std::string& utf8Path)
     if (length == 0 || length >= MAX_PATH)
         return false;
     // The system's own cmd, not one found on the search path; /d: no
-    // AutoRun commands of the user's.
+    // AutoRun commands of the user's; /v:off: no "!" expanded in a name,
+    // whatever the user's default.
     const std::wstring cmd = std::wstring(system, length) + L"\\cmd.exe";
-    std::wstring line = L"cmd.exe /d /c " + name;
+    std::wstring line = L"cmd.exe /d /v:off /c " + name;
     const std::wstring folder = script.has_parent_path() ? script.parent_path().wstring()
                                                           : std::wstring();
     STARTUPINFOW startup{};
