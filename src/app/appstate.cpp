@@ -8,7 +8,11 @@ AppState::AppState(const BuildSettings& settings)
 void AppState::ExitCleanup()
 {
     closing = true;
-    transfer_task.releaseTexts();
+    {
+        // An update worker may be filling the record right now.
+        std::lock_guard lock(record_lock);
+        transfer_task.releaseTexts();
+    }
     music.current_song_address.clear();
     if (downloader) {
         downloader->destroy();

@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -145,21 +146,37 @@ void Updater::startVerifiedDownload()
         return;
     }
 
-    // Two windows opened in quick succession must not fill the record at once.
-    std::lock_guard lock(m_state.record_lock);
-    TransferTask& t = m_state.transfer_task;
-    // Everything of the update lives in the program's own folder, whatever
-    // the working folder is.
-    fillUpdateTransferTask(
-        t, m_settings.update_download_address,
-        QDir(programFolder()).filePath(QString::fromUtf8(DOWNLOAD_FILE_NAME)).toStdString());
-    t.notify = &Updater::OnTransferEvent;
-    // A second add while a transfer runs is refused: that one goes on.
-    // After a failed transfer the add starts a new attempt, from nothing.
-    if (m_state.downloader && m_state.downloader->addTask(t, release->size)) {
-        m_state.release_size = release->size;
-        m_state.release_sha256 = release->sha256;
+    // Two windows opened in quick succession start one transfer at a time.
+    // The record's lock is held only while the record is written: addTask
+    // may wait for a failed transfer's thread, whose last notification takes
+    // that lock to read the record.
+    std::lock_guard starting(m_state.start_lock);
+    TransferTask task;
+    std::int64_t earlierSize = -1;
+    std::string earlierSha256;
+    {
+        std::lock_guard lock(m_state.record_lock);
+        TransferTask& t = m_state.transfer_task;
+        // Everything of the update lives in the program's own folder,
+        // whatever the working folder is.
+        fillUpdateTransferTask(
+            t, m_settings.update_download_address,
+            QDir(programFolder()).filePath(QString::fromUtf8(DOWNLOAD_FILE_NAME)).toStdString());
+        t.notify = &Updater::OnTransferEvent;
+        task = t;
+        // Named before the transfer starts: a fast one may end at once.
+        earlierSize = std::exchange(m_state.release_size, release->size);
+        earlierSha256 = std::exchange(m_state.release_sha256, release->sha256);
+    }
+    // A second add while a transfer runs is refused: that one goes on, held
+    // to what it was started for. After a failed transfer the add starts a
+    // new attempt, from nothing.
+    if (m_state.downloader && m_state.downloader->addTask(task, release->size)) {
         m_state.update_total_size.store(0.0);
+    } else {
+        std::lock_guard lock(m_state.record_lock);
+        m_state.release_size = earlierSize;
+        m_state.release_sha256 = earlierSha256;
     }
 }
 

@@ -20,6 +20,9 @@ struct UpdateState
     // Held while transfer_task is written or read off the user-interface
     // thread (two update windows' workers, the install on the facility's thread).
     std::mutex record_lock;
+    // Held by an update worker while it starts the transfer, so that two
+    // workers start one at a time; never taken by the transfer's threads.
+    std::mutex start_lock;
     // What the verified release says the download must be (under record_lock):
     // its size and SHA-256 (hexadecimal); empty before a release was verified.
     std::int64_t release_size = -1;
