@@ -1,5 +1,7 @@
 #include "browserengine_win.h"
 
+#include "config/siteaddresses.h"
+
 #include <QMetaObject>
 #include <QPointer>
 #include <QUrl>
@@ -267,6 +269,17 @@ bool ControlHost::isTopFrame(const VARIANT& frame) const
     return top;
 }
 
+namespace {
+
+// Sets an event's by-reference cancel flag.
+void cancelEvent(const VARIANT& cancel)
+{
+    if (cancel.vt == (VT_BYREF | VT_BOOL) && cancel.pboolVal)
+        *cancel.pboolVal = VARIANT_TRUE;
+}
+
+} // namespace
+
 HRESULT ControlHost::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*,
                             EXCEPINFO*, UINT*)
 {
@@ -291,6 +304,34 @@ HRESULT ControlHost::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, V
             const VARIANT* v = address.vt == (VT_BYREF | VT_VARIANT) ? address.pvarVal : &address;
             if (v && v->vt == VT_BSTR)
                 m_view->committed(QUrl(toQString(v->bstrVal)));
+        }
+        break;
+    // The box is never seen: nothing it loads may open a window of its own or
+    // ask the user to save a file, and it goes nowhere but to web addresses.
+    case DISPID_NEWWINDOW2: // (window, cancel)
+        if (n >= 2)
+            cancelEvent(params->rgvarg[n - 2]);
+        break;
+    case DISPID_NEWWINDOW3: // (window, cancel, flags, context, address)
+        if (n >= 5)
+            cancelEvent(params->rgvarg[n - 2]);
+        break;
+    case DISPID_FILEDOWNLOAD: // (shown in the control, cancel)
+        if (n >= 2) {
+            const VARIANT& shown = params->rgvarg[n - 1];
+            // A page the control shows itself also comes through here: only
+            // a real download (the save question) is cancelled.
+            if (shown.vt == VT_BOOL && shown.boolVal == VARIANT_FALSE)
+                cancelEvent(params->rgvarg[n - 2]);
+        }
+        break;
+    case DISPID_BEFORENAVIGATE2: // (frame, address, flags, target, post data, headers, cancel)
+        if (n >= 7) {
+            const VARIANT& address = params->rgvarg[n - 2];
+            const VARIANT* v = address.vt == (VT_BYREF | VT_VARIANT) ? address.pvarVal : &address;
+            const QString to = v && v->vt == VT_BSTR ? toQString(v->bstrVal) : QString();
+            if (to != QStringLiteral("about:blank") && !isWebAddress(to.toStdString()))
+                cancelEvent(params->rgvarg[n - 7]);
         }
         break;
     default:
