@@ -121,7 +121,14 @@ std::string setProfileString(std::string_view text, std::string_view section,
     std::string out(text);
     if (!out.empty() && out.back() != '\n')
         out += eol;
-    out += "[" + std::string(section) + "]" + eol + keyLine + eol;
+    // Appended piece by piece: "[" + a temporary string makes GCC 12 at -O2
+    // warn (-Wrestrict) of an overlap that cannot happen.
+    out += '[';
+    out += section;
+    out += ']';
+    out += eol;
+    out += keyLine;
+    out += eol;
     return out;
 }
 
