@@ -45,11 +45,11 @@ Launcher::Launcher(const BuildSettings& settings, AppState& state, ProgramExit& 
         else
             m_musicCheckAfterPaint = true;
     });
-    // The catalogue feed is fetched once the window is up: never a wait at
-    // start-up, whatever the network does.
     // A second press of a file still coming brings its dialogue back.
     connect(&services.downloads, &Downloads::dialogRecalled, this,
             [](DownloadDialog* dialog) { bringBack(dialog); });
+    // The catalogue feed is fetched once the window is up: never a wait at
+    // start-up, whatever the network does.
     m_feed = std::make_unique<CatalogueFeedLoader>(settings, *m_main, &services.downloads,
                                                    services.feedCacheFolder);
     connect(m_main.get(), &FramelessWindow::firstPainted, this, [this] {

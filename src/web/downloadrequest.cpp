@@ -16,7 +16,6 @@
 
 #include <sodium.h>
 
-
 using namespace Qt::StringLiterals;
 
 namespace {

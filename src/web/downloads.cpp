@@ -36,6 +36,14 @@ QString Downloads::saveFolder() const
     return QDir::homePath();
 }
 
+QString Downloads::suggestedPath(const DownloadRequest& request) const
+{
+    const std::string name =
+        safeDownloadName(request.suggestedFileName().toStdString(),
+                         request.finalUrl().path(QUrl::FullyDecoded).toStdString());
+    return QDir(saveFolder()).filePath(QString::fromStdString(name));
+}
+
 void Downloads::fetch(const QUrl& address)
 {
     for (const QPointer<DownloadDialog>& d : std::as_const(m_running)) {
@@ -71,10 +79,7 @@ void Downloads::fetch(const QUrl& address)
         m_awaiting.removeAll(request);
         if (!request->expected().sha256Hex.isEmpty()) {
             // A checked entry's file did not come: said, never left silent.
-            const std::string name =
-                safeDownloadName({}, request->url().path(QUrl::FullyDecoded).toStdString());
-            showDialog(new DownloadDialog(QDir(saveFolder()).filePath(QString::fromStdString(name)),
-                                          request->failure(), m_shell));
+            showDialog(new DownloadDialog(suggestedPath(*request), request->failure(), m_shell));
         } else {
             // Nothing was offered: as with any failed page load, no dialogue.
             Q_EMIT unanswered(request->url(), request->failure());
@@ -88,10 +93,7 @@ void Downloads::onOffered(DownloadRequest* offer)
 {
     QPointer<DownloadRequest> request(offer);
     disconnect(offer, &DownloadRequest::changed, this, nullptr);
-    const std::string name =
-        safeDownloadName(request->suggestedFileName().toStdString(),
-                         request->finalUrl().path(QUrl::FullyDecoded).toStdString());
-    const QString suggested = QDir(saveFolder()).filePath(QString::fromStdString(name));
+    const QString suggested = suggestedPath(*request);
     Q_EMIT offered(suggested);
     const QString chosen = m_dialogs.askSavePath(QApplication::activeWindow(), suggested);
     m_awaiting.removeAll(request);

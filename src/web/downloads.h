@@ -60,6 +60,9 @@ Q_SIGNALS:
 
 private:
     void onOffered(DownloadRequest* request);
+    // The cleaned name the server suggested (else the address's last part)
+    // in the folder the save dialogue opens in.
+    QString suggestedPath(const DownloadRequest& request) const;
     // Shows a new dialogue where it hides no other, and tells of it.
     void showDialog(DownloadDialog* dialog);
 
