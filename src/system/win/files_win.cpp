@@ -1,19 +1,8 @@
 #include "system/files.h"
 
-#include <windows.h>
-
-#include <string_view>
+#include "system/win/winplatform.h"
 
 namespace {
-
-std::wstring wideOf(std::string_view utf8)
-{
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
-    std::wstring out(std::size_t(n > 0 ? n : 0), L'\0');
-    if (n > 0)
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), out.data(), n);
-    return out;
-}
 
 std::string systemReason(DWORD error)
 {
@@ -26,22 +15,15 @@ std::string systemReason(DWORD error)
     LocalFree(text);
     while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' '))
         wide.pop_back();
-    if (wide.empty())
-        return "error " + std::to_string(error);
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string out(std::size_t(size > 0 ? size : 0), '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), out.data(), size, nullptr,
-                            nullptr);
-    return out;
+    return wide.empty() ? "error " + std::to_string(error) : wideToCodePage(wide, CP_UTF8);
 }
 
 } // namespace
 
 std::FILE* openFileUtf8(const std::string& utf8Path, const char* mode)
 {
-    return _wfopen(filePathOfUtf8(utf8Path).c_str(), wideOf(mode).c_str());
+    const std::wstring wideMode = codePageToWide(mode, CP_UTF8).value_or(std::wstring());
+    return _wfopen(filePathOfUtf8(utf8Path).c_str(), wideMode.c_str());
 }
 
 bool seekFile(std::FILE* file, std::int64_t offset)

@@ -4,7 +4,7 @@
 
 #include "system/profile.h"
 
-#include <windows.h>
+#include "system/win/winplatform.h"
 
 #include <vector>
 
@@ -12,20 +12,7 @@ namespace {
 
 std::wstring wide(std::string_view utf8)
 {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
-    std::wstring out(std::size_t(n > 0 ? n : 0), L'\0');
-    if (n > 0)
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), out.data(), n);
-    return out;
-}
-
-std::string utf8(const wchar_t* text, std::size_t length)
-{
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text, int(length), nullptr, 0, nullptr, nullptr);
-    std::string out(std::size_t(n > 0 ? n : 0), '\0');
-    if (n > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text, int(length), out.data(), n, nullptr, nullptr);
-    return out;
+    return codePageToWide(utf8, CP_UTF8).value_or(std::wstring());
 }
 
 // The calls look for a bare file name in the Windows folder, not in the
@@ -61,10 +48,11 @@ std::optional<std::string> readProfileString(const std::string& path, std::strin
         if (n + 1 < buffer.size()) {
             if (std::wstring_view(buffer.data(), n) == missing)
                 return std::nullopt;
-            return utf8(buffer.data(), n);
+            return wideToCodePage(std::wstring(buffer.data(), n), CP_UTF8);
         }
         if (buffer.size() >= 1u << 20)
-            return utf8(buffer.data(), n); // as much as a value may hold
+            // as much as a value may hold
+            return wideToCodePage(std::wstring(buffer.data(), n), CP_UTF8);
         buffer.resize(buffer.size() * 4);
     }
 }
