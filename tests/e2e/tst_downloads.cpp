@@ -77,6 +77,10 @@ class TestDownloads final : public QObject
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<UserFolders> m_userFolders;
     QList<QPointer<DownloadDialog>> m_dialogs;
+    // The feed of a test that shows one (showFeedPage).
+    std::unique_ptr<DemoServer> m_feedServer;
+    std::unique_ptr<QTemporaryDir> m_feedCache;
+    std::unique_ptr<CatalogueFeedLoader> m_feedLoader;
     std::string m_feedSeed = newSigningSeed();
     const QString m_script = QFINDTESTDATA("../support/download_server.py");
 
@@ -169,24 +173,26 @@ class TestDownloads final : public QObject
         s.UpdatePublicKey = *publicKeyOfSeed(m_feedSeed);
         return s;
     }
-    // Serves a signed feed of text and puts it on the window's pages.
-    std::unique_ptr<DemoServer> applyFeed(const std::string& text, const std::string& files,
-                                          QTemporaryDir& cache,
-                                          std::unique_ptr<CatalogueFeedLoader>& loader)
+    // Serves a signed feed of text, puts it on the window's pages, shows the
+    // page of its slots and takes the save dialogue's suggestions.
+    bool showFeedPage(const std::string& text, const std::string& files)
     {
         const std::string feed =
             catalogueFeedHeader(1, QDateTime::currentSecsSinceEpoch() + 86400) + text;
-        auto server = feedServer(feed, *signFor(SignedRole::CatalogueFeed, feed, m_feedSeed));
-        if (!server)
-            return nullptr;
-        openWindow(feedSettings(*server, files));
-        loader = std::make_unique<CatalogueFeedLoader>(m_settings, *m_window, m_downloads.get(),
-                                                       cache.path());
-        QSignalSpy applied(loader.get(), &CatalogueFeedLoader::applied);
-        loader->start();
+        m_feedServer = feedServer(feed, *signFor(SignedRole::CatalogueFeed, feed, m_feedSeed));
+        if (!m_feedServer)
+            return false;
+        openWindow(feedSettings(*m_feedServer, files));
+        m_feedCache = std::make_unique<QTemporaryDir>();
+        m_feedLoader = std::make_unique<CatalogueFeedLoader>(
+            m_settings, *m_window, m_downloads.get(), m_feedCache->path());
+        QSignalSpy applied(m_feedLoader.get(), &CatalogueFeedLoader::applied);
+        m_feedLoader->start();
         if (!QTest::qWaitFor([&] { return applied.count() == 1; }, 30000))
-            return nullptr;
-        return server;
+            return false;
+        showPage(2);
+        takeTheSuggestion();
+        return true;
     }
 
     // Takes the save dialogue's suggestion, as a hurried Enter does.
@@ -230,6 +236,9 @@ private Q_SLOTS:
             if (d)
                 d->close();
         m_dialogs.clear();
+        m_feedLoader.reset();
+        m_feedServer.reset();
+        m_feedCache.reset();
         m_window.reset();
         m_downloads.reset();
         m_userFolders.reset();
@@ -659,12 +668,7 @@ private Q_SLOTS:
         // Its hash is right for its first 64 KiB: only the size can stop it.
         const std::string text = feedSlot("谷歌浏览器79", "大文件", address,
                                           files.body(u"/feed/Big.zip"_s).left(65536), 65536);
-        QTemporaryDir cache;
-        std::unique_ptr<CatalogueFeedLoader> loader;
-        auto feed = applyFeed(text, files.base().toStdString(), cache, loader);
-        QVERIFY(feed);
-        showPage(2);
-        takeTheSuggestion();
+        QVERIFY(showFeedPage(text, files.base().toStdString()));
         DownloadDialog* dialog = pressForDialog(u"谷歌浏览器79"_s);
         QVERIFY(dialog);
         QTRY_COMPARE_WITH_TIMEOUT(dialog->outcome(), DownloadDialog::Outcome::Failed, 30000);
@@ -689,12 +693,7 @@ private Q_SLOTS:
         const QString address = files.base() + u"/feed/good.zip"_s;
         const std::string text =
             feedSlot("谷歌浏览器79", "校验示例", address, files.body(u"/feed/good.zip"_s), 4096);
-        QTemporaryDir cache;
-        std::unique_ptr<CatalogueFeedLoader> loader;
-        auto feed = applyFeed(text, files.base().toStdString(), cache, loader);
-        QVERIFY(feed);
-        showPage(2);
-        takeTheSuggestion();
+        QVERIFY(showFeedPage(text, files.base().toStdString()));
         QSignalSpy offered(m_downloads.get(), &Downloads::offered);
         QSignalSpy opened(m_downloads.get(), &Downloads::pageOpened);
         DownloadDialog* dialog = pressForDialog(u"谷歌浏览器79"_s);
@@ -720,12 +719,7 @@ private Q_SLOTS:
         const QString checked = u"/feed/Checked.zip"_s;
         const std::string text = feedSlot("谷歌浏览器79", "校验示例", files.base() + checked,
                                           files.body(checked), 512 * 1024);
-        QTemporaryDir cache;
-        std::unique_ptr<CatalogueFeedLoader> loader;
-        auto feed = applyFeed(text, files.base().toStdString(), cache, loader);
-        QVERIFY(feed);
-        showPage(2);
-        takeTheSuggestion();
+        QVERIFY(showFeedPage(text, files.base().toStdString()));
         DownloadDialog* verified = pressForDialog(u"谷歌浏览器79"_s);
         QVERIFY(verified);
         // Meanwhile another box navigates, and an entry without a hash
@@ -755,12 +749,7 @@ private Q_SLOTS:
         const QString path = u"/feed/Checked.zip"_s;
         const std::string text =
             feedSlot("谷歌浏览器79", "校验示例", files.base() + path, files.body(path), 1024 * 1024);
-        QTemporaryDir cache;
-        std::unique_ptr<CatalogueFeedLoader> loader;
-        auto feed = applyFeed(text, files.base().toStdString(), cache, loader);
-        QVERIFY(feed);
-        showPage(2);
-        takeTheSuggestion();
+        QVERIFY(showFeedPage(text, files.base().toStdString()));
         auto* icon = m_window->findChild<SuperButton*>(u"谷歌浏览器79"_s);
         const QPoint at = desktop::at(icon, icon->rect().center());
         QSignalSpy opened(m_downloads.get(), &Downloads::dialogOpened);
