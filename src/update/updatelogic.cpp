@@ -210,6 +210,12 @@ bool updatedNameFits(const std::string& x)
     return std::string(UPDATED_PREFIX).size() + x.size() <= 255;
 }
 
+bool cmdCanWorkIn(std::string_view folder)
+{
+    const auto separator = [](char c) { return c == '\\' || c == '/'; };
+    return !(folder.size() >= 2 && separator(folder[0]) && separator(folder[1]));
+}
+
 int progressPosition(std::int64_t done, double total)
 {
     if (total == 0)

@@ -60,6 +60,12 @@ void fillUpdateTransferTask(TransferTask& task, const std::string& address,
 // expand it.
 std::string replacementScript(const std::string& x, std::int64_t oldProcess);
 
+#ifdef _WIN32
+// That script's bytes as cmd will read them; nullopt when cmd's code page
+// cannot hold its names, which would then name other files.
+std::optional<std::string> replacementScriptText(const std::string& x, std::int64_t oldProcess);
+#endif
+
 // The same steps for systems without cmd.exe, as a /bin/sh script; the
 // running old program is oldProcess.
 std::string replacementShellScript(const std::string& x, std::int64_t oldProcess);
@@ -68,6 +74,11 @@ std::string replacementShellScript(const std::string& x, std::int64_t oldProcess
 // (at most 255 bytes of UTF-8, and so at most 255 UTF-16 units). A longer
 // one could never replace the program: no update is tried.
 bool updatedNameFits(const std::string& x);
+
+// Whether cmd takes the folder as its current one: not a network share's
+// path (two separators first), which it refuses, running in the Windows
+// folder instead, where the script's names would mean other files.
+bool cmdCanWorkIn(std::string_view folder);
 
 // The progress bar's position: d / total x 100, halves away from zero; 0
 // while the total is unknown (0).

@@ -245,6 +245,10 @@ void Updater::InstallUpdateAndExit()
         reportFailure(u"程序的文件名太长，无法改为新版本的名字，程序未更新，请从网页下载新版本"_s);
         return;
     }
+    if (!scriptCanRunIn(programFolder())) {
+        reportFailure(u"程序在网络共享文件夹中，无法自动更新，程序未更新，请从网页下载新版本"_s);
+        return;
+    }
     const std::optional<Script> text = replacementScriptFor(x, QCoreApplication::applicationPid());
     if (!text) {
         reportFailure(u"程序的文件名无法写入更新脚本，程序未更新，请从网页下载新版本"_s);

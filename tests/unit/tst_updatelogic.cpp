@@ -125,6 +125,29 @@ private Q_SLOTS:
         QVERIFY(utf8ToGbk(replacementScript("设计师.exe", 4242)));
     }
 
+    // cmd cannot take a network share's path as its current folder: it says
+    // so and runs in the Windows folder, where the script's names mean other
+    // files. Such a copy is not updated; a drive letter (mapped or not) is.
+    void cmdCanWorkIn_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("can");
+        QTest::newRow("local drive") << u"C:\\Program Files\\Kivo"_s << true;
+        QTest::newRow("Qt's separators") << u"D:/软件/Kivo"_s << true;
+        QTest::newRow("mapped share") << u"Z:\\kivo"_s << true;
+        QTest::newRow("share") << u"\\\\server\\share\\kivo"_s << false;
+        QTest::newRow("share, Qt's separators") << u"//server/share/kivo"_s << false;
+        QTest::newRow("share, mixed") << u"\\/server\\share"_s << false;
+        QTest::newRow("long share form") << u"\\\\?\\UNC\\server\\share"_s << false;
+    }
+
+    void cmdCanWorkIn()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, can);
+        QCOMPARE(::cmdCanWorkIn(folder.toStdString()), can);
+    }
+
     void shellScriptReplacesTheBuildInAFolder_data()
     {
         QTest::addColumn<QString>("x");

@@ -15,6 +15,7 @@
 #include "update/updatelogic.h"
 #include "wintest.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -299,7 +300,7 @@ TEST(replacementScriptRunsHiddenAndReplacesTheProgram)
     fs::copy_file(g_newBuild, folder / oldName);
     fs::copy_file(g_newBuild, folder / "ZADUZI5.exe.tmp");
     // An odd process id is never a Windows process's: nothing to wait for.
-    const auto script = utf8ToGbk(replacementScript(oldName, 4000001));
+    const auto script = replacementScriptText(oldName, 4000001);
     REQUIRE(script.has_value());
     writeFile(folder / "5update.bat", *script);
 
@@ -322,6 +323,43 @@ TEST(replacementScriptRunsHiddenAndReplacesTheProgram)
     fs::remove_all(folder, ec);
 }
 
+// cmd reads a batch file in the console's code page, which is the system's
+// OEM one: 936 on a Chinese Windows, 437 on an American one. A script in any
+// other code page names other files there. So the script either replaces the
+// program under exactly the names it means, or is not written at all.
+TEST(replacementScriptIsReadAsWritten)
+{
+    REQUIRE(!g_newBuild.empty());
+    const fs::path folder = scratchFolder("update-codepage");
+    const std::u8string oldName = u8"启动器.exe";
+    fs::copy_file(g_newBuild, folder / fs::path(oldName));
+    fs::copy_file(g_newBuild, folder / "ZADUZI5.exe.tmp");
+    const auto script = replacementScriptText(std::string(oldName.begin(), oldName.end()), 4000001);
+    if (!script) {
+        std::printf(
+            "  (code page %u cannot hold the names: no script, the program kept)\n", GetOEMCP());
+        CHECK(GetOEMCP() != 936);
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        return;
+    }
+    writeFile(folder / "5update.bat", *script);
+    const std::u8string scriptPath = (folder / "5update.bat").u8string();
+    CHECK(runScriptHidden(std::string(scriptPath.begin(), scriptPath.end())));
+    const bool done = waitFor(
+        [&] { return !fs::exists(folder / "5update.bat") && fs::exists(folder / "started.txt"); },
+        30000);
+    CHECK(done);
+    std::vector<std::u8string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().u8string());
+    std::sort(names.begin(), names.end());
+    const std::vector<std::u8string> expected { u8"started.txt", u8"已更新_启动器.exe" };
+    CHECK(names == expected);
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
 // A portable copy's folder holds whatever the user saved there: a stale
 // build under the new build's name, and batch files named like the system's
 // programs. The script moves the checked build over the stale one, starts
@@ -340,7 +378,7 @@ TEST(replacementScriptStartsOnlyTheBuildItMoved)
                                 "tasklist.cmd", "ping.cmd"})
         writeFile(folder / planted,
                   std::string("@echo ") + planted + ">>planted-ran.txt\r\n");
-    const auto script = utf8ToGbk(replacementScript(oldName, 4000001));
+    const auto script = replacementScriptText(oldName, 4000001);
     REQUIRE(script.has_value());
     writeFile(folder / "5update.bat", *script);
 
@@ -363,5 +401,5 @@ int main(int argc, char* argv[])
 {
     if (argc > 1)
         g_newBuild = argv[1];
-    return wintest::runAll();
+    return wintest::runAll(argc > 2 ? argv[2] : "");
 }

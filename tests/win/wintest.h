@@ -43,10 +43,16 @@ inline void fail(const char* file, int line, const std::string& what)
     ++failures();
 }
 
-inline int runAll()
+// With a filter, only the cases whose name holds it run (a second run of
+// some cases under another locale, say).
+inline int runAll(const std::string& filter = {})
 {
     int failedCases = 0;
+    int run = 0;
     for (const Case& c : cases()) {
+        if (!filter.empty() && std::string(c.name).find(filter) == std::string::npos)
+            continue;
+        ++run;
         const int before = failures();
         try {
             c.run();
@@ -57,8 +63,9 @@ inline int runAll()
         std::printf("%s %s\n", ok ? "PASS" : "FAIL", c.name);
         std::fflush(stdout);
     }
-    std::printf("%d of %zu cases failed\n", failedCases, cases().size());
-    return failedCases;
+    std::printf("%d of %d cases failed\n", failedCases, run);
+    // A filter that matches nothing is a mistake, not a pass.
+    return run == 0 ? 1 : failedCases;
 }
 
 } // namespace wintest

@@ -66,6 +66,12 @@ std::optional<std::string> gbkToUtf8(std::string_view gbk)
     return wide ? fromWide(*wide, CP_UTF8) : std::nullopt;
 }
 
+std::optional<std::string> utf8ToConsoleCodePage(std::string_view utf8)
+{
+    const auto wide = codePageToWide(utf8, CP_UTF8);
+    return wide ? fromWide(*wide, GetOEMCP()) : std::nullopt;
+}
+
 std::string utf8ToAnsi(std::string_view utf8)
 {
     const std::optional<std::wstring> wide = codePageToWide(utf8, CP_UTF8);

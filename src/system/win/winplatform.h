@@ -32,6 +32,11 @@ std::string utf8ToAnsi(std::string_view utf8);
 // Text in a code page as UTF-16; nullopt when it is not valid there.
 std::optional<std::wstring> codePageToWide(std::string_view text, UINT codePage);
 
+// UTF-8 in the code page cmd reads a batch file in: the console's, which a
+// hidden cmd takes from the system's OEM code page. nullopt for text that
+// code page cannot hold.
+std::optional<std::string> utf8ToConsoleCodePage(std::string_view utf8);
+
 // The first top-level window, front to back in the Z order, that belongs to
 // the process, has no parent and passes the filters; null when none does
 // within the time limit (left out or negative: a year). pump runs after

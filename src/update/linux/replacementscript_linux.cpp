@@ -8,3 +8,8 @@ auto Updater::replacementScriptFor(const std::string& programName, qint64 oldPro
     return Script{QString::fromUtf8(SHELL_SCRIPT_FILE_NAME),
                   QByteArray::fromStdString(replacementShellScript(programName, oldProcess))};
 }
+
+bool Updater::scriptCanRunIn(const QString&)
+{
+    return true; // sh takes any folder, a mounted share's too
+}
