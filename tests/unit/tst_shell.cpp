@@ -28,6 +28,16 @@ private Q_SLOTS:
         QTest::newRow("ftp") << u"ftp://example.org/file"_s << false;
         QTest::newRow("no host") << u"http://"_s << false;
         QTest::newRow("scheme inside") << u"xhttp://example.org/"_s << false;
+        // Hosts no reader can resolve the same way: refused, not guessed at.
+        QTest::newRow("comma in the host") << u"http://127.,.0:18088/f"_s << false;
+        QTest::newRow("percent in the host") << u"http://ex%61mple.org/"_s << false;
+        QTest::newRow("IPv6") << u"http://[::1]:18088/f"_s << true;
+        QTest::newRow("IPv6 with IPv4 tail") << u"http://[::ffff:127.0.0.1]/"_s << true;
+        QTest::newRow("not IPv6") << u"http://[::::]/"_s << false;
+        QTest::newRow("IPv6, nine groups") << u"http://[1:2:3:4:5:6:7:8:9]/"_s << false;
+        QTest::newRow("underscore and hyphen") << u"http://my_files-1.example/"_s << true;
+        QTest::newRow("label ending in a hyphen") << u"http://files-.example/"_s << false;
+        QTest::newRow("empty label") << u"http://files..example/"_s << false;
     }
 
     void onlyWebAddressesAreOpened()
