@@ -3,6 +3,7 @@
 
 #include "transfer/transfer.h"
 
+#include "config/contentrange.h"
 #include "system/files.h"
 #include "transfer/curlglobal.h"
 
@@ -107,18 +108,12 @@ std::string headerValue(const std::string& line)
     return v;
 }
 
-// Whether "bytes FROM-TO/TOTAL" names exactly the range asked for (a total
-// of "*" is accepted only where the total is not known).
+// Whether the Content-Range names exactly the range asked for (a total of
+// "*" is accepted only where the total is not known).
 bool rangeMatches(const std::string& value, std::int64_t from, std::int64_t to, std::int64_t total)
 {
-    long long a = -1, b = -1, t = -1;
-    char star = 0;
-    const std::string v = lowered(value);
-    if (std::sscanf(v.c_str(), "bytes %lld-%lld/%lld", &a, &b, &t) == 3)
-        return a == from && b == to && (total < 0 || t == total);
-    if (std::sscanf(v.c_str(), "bytes %lld-%lld/%c", &a, &b, &star) == 3 && star == '*')
-        return a == from && b == to && total < 0;
-    return false;
+    const std::optional<ContentRange> r = parseContentRange(value);
+    return r && r->first == from && r->last == to && (total < 0 || r->total == total);
 }
 
 // Checks the head of an answer at its first byte: a ranged request wants a

@@ -1,5 +1,6 @@
 #include "downloadrequest.h"
 
+#include "config/contentrange.h"
 #include "config/siteaddresses.h"
 #include "system/files.h"
 #include "web/filename.h"
@@ -9,7 +10,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QRegularExpression>
 #include <QStorageInfo>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -217,13 +217,13 @@ bool DownloadRequest::takeResumeAnswer(int status)
 {
     if (status == 206) {
         // Only exactly the rest of the same file continues it.
-        static const QRegularExpression range(u"^bytes (\\d+)-(\\d+)/(\\d+)$"_s);
-        const auto m = range.match(QString::fromLatin1(m_reply->rawHeader("Content-Range").trimmed()));
+        const std::optional<ContentRange> r =
+            parseContentRange(m_reply->rawHeader("Content-Range").trimmed().toStdString());
         const QByteArray etag = m_reply->rawHeader("ETag").trimmed();
-        if (m.hasMatch() && m.captured(1).toLongLong() == m_received
-            && (m_total < 0 || m.captured(3).toLongLong() == m_total)
+        if (r && r->first == m_received && r->total >= 0 && r->last == r->total - 1
+            && (m_total < 0 || r->total == m_total)
             && (etag.isEmpty() || m_etag.isEmpty() || etag == m_etag)) {
-            m_total = m.captured(3).toLongLong();
+            m_total = r->total;
             m_resuming = false;
             Q_EMIT changed();
             return true;

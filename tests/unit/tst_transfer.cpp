@@ -1,5 +1,6 @@
 // The transfer facility against the loopback server.
 
+#include "config/contentrange.h"
 #include "demoserver.h"
 #include "scriptedservers.h"
 #include "transfer/transfer.h"
@@ -247,6 +248,43 @@ private Q_SLOTS:
             QCOMPARE(d.bytesDone(), qint64(size));
         }
         QCOMPARE(events().back().first, 4); // the end is reported either way
+    }
+
+    // What continues a file is read strictly: numbers of digits only, in
+    // order, within the total, and nothing after them.
+    void contentRangeReader_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<qint64>("first");
+        QTest::addColumn<qint64>("last");
+        QTest::addColumn<qint64>("total");
+        QTest::newRow("range") << u"bytes 100-199/1000"_s << true << 100LL << 199LL << 1000LL;
+        QTest::newRow("unknown total") << u"bytes 0-0/*"_s << true << 0LL << 0LL << -1LL;
+        QTest::newRow("unit in capitals") << u"BYTES 5-9/10"_s << true << 5LL << 9LL << 10LL;
+        QTest::newRow("last at the total") << u"bytes 5-10/10"_s << false << 0LL << 0LL << 0LL;
+        QTest::newRow("reversed") << u"bytes 9-5/10"_s << false << 0LL << 0LL << 0LL;
+        QTest::newRow("sign") << u"bytes +5-9/10"_s << false << 0LL << 0LL << 0LL;
+        QTest::newRow("blank in a number") << u"bytes 5- 9/10"_s << false << 0LL << 0LL << 0LL;
+        QTest::newRow("something after") << u"bytes 5-9/10x"_s << false << 0LL << 0LL << 0LL;
+        QTest::newRow("too large to hold")
+            << u"bytes 0-1/99999999999999999999"_s << false << 0LL << 0LL << 0LL;
+        QTest::newRow("unsatisfied form") << u"bytes */10"_s << false << 0LL << 0LL << 0LL;
+        QTest::newRow("another unit") << u"items 0-1/2"_s << false << 0LL << 0LL << 0LL;
+    }
+
+    void contentRangeReader()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, taken);
+        const std::optional<ContentRange> r = parseContentRange(text.toStdString());
+        QCOMPARE(r.has_value(), taken);
+        if (taken) {
+            QFETCH(qint64, first);
+            QFETCH(qint64, last);
+            QFETCH(qint64, total);
+            QCOMPARE(*r, (ContentRange { first, last, total }));
+        }
     }
 
     // The probe gives way to destroy(): a server that never answers the HEAD
