@@ -274,6 +274,19 @@ std::string catalogueFeedHeader(std::uint64_t sequence, std::int64_t expiresUnix
            std::to_string(sequence) + "\nexpires = " + formatFeedTime(expiresUnix) + "\n";
 }
 
+std::string formatCatalogueFeed(const CatalogueFeed& feed)
+{
+    std::string out = catalogueFeedHeader(feed.sequence, feed.expiresUnix);
+    for (const FeedEntry& e : feed.entries) {
+        out += "\n[" + e.button + "]\ncaption = " + e.caption + "\naddress = " + e.address + "\n";
+        if (!e.sha256.empty())
+            out += "sha256 = " + e.sha256 + "\n";
+        if (e.size >= 0)
+            out += "size = " + std::to_string(e.size) + "\n";
+    }
+    return out;
+}
+
 std::string withCatalogueFeedHeader(std::string_view text, std::uint64_t sequence,
                                     std::int64_t expiresUnix, std::vector<std::size_t>* sourceLines)
 {

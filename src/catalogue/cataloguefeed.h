@@ -80,6 +80,10 @@ std::optional<std::int64_t> parseFeedTime(std::string_view text);
 // The three header lines.
 std::string catalogueFeedHeader(std::uint64_t sequence, std::int64_t expiresUnix);
 
+// A feed written out: the header, then each slot with its keys, a blank line
+// before each. Parsed again it is the same feed.
+std::string formatCatalogueFeed(const CatalogueFeed& feed);
+
 // The operator's text with this header in front: a byte order mark and the
 // header lines already there (role, sequence, expires before the first
 // slot) are dropped, everything else is kept as written. sourceLines, if

@@ -323,13 +323,13 @@ std::string DemoFeedText(const std::string& base, std::uint64_t sequence,
 {
     const auto entry = [&base](const char* slot, const char* caption, const std::string& path) {
         const std::string body = DemoPayload(path);
-        return std::string("[") + slot + "]\ncaption = " + caption + "\naddress = " + base + path +
-               "\nsha256 = " + sha256HexOf(body) + "\nsize = " + std::to_string(body.size()) +
-               "\n";
+        return FeedEntry{slot, caption, base + path, sha256HexOf(body),
+                         std::int64_t(body.size())};
     };
-    return "# Kivo launcher catalogue feed (demo)\n" + catalogueFeedHeader(sequence, expiresUnix) +
-           "\n" + entry("谷歌浏览器79", "校验示例", DEMO_FEED_GOOD_PATH) + "\n" +
-           entry("谷歌浏览器80", "篡改示例", DEMO_FEED_ALTERED_PATH);
+    const CatalogueFeed feed{sequence, expiresUnix,
+                             {entry("谷歌浏览器79", "校验示例", DEMO_FEED_GOOD_PATH),
+                              entry("谷歌浏览器80", "篡改示例", DEMO_FEED_ALTERED_PATH)}};
+    return "# Kivo launcher catalogue feed (demo)\n" + formatCatalogueFeed(feed);
 }
 
 void DemoServer::addFeedFiles()
