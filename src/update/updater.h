@@ -78,9 +78,9 @@ private:
         QByteArray bytes;
     };
     static std::optional<Script> replacementScriptFor(const std::string& programName,
+                                                      qint64 oldProcess);
     // Whether the script can run in the program's folder at all.
     static bool scriptCanRunIn(const QString& folder);
-                                                      qint64 oldProcess);
     // Fetches and verifies the signed release and, for a build not older
     // than this one, starts the transfer held to its size.
     void startVerifiedDownload();
