@@ -19,6 +19,9 @@ packages=(
     iproute2
     # a real web server for the update's end-to-end test, and curl to ask it
     nginx-light curl
+    # a real proxy server for the tests behind a proxy; it is started by the
+    # tests alone, never as the system's service
+    squid
     # a real window manager on that display, and xprop to read what it says
     openbox x11-utils
     # build the Debian package and check its desktop entry and AppStream data

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 
 // Limits of one fetch. The platform defaults of the HTTP stack we stand in
@@ -20,6 +21,9 @@ struct FetchTimeouts
     // that ends it early (the program is closing). Both give empty text.
     std::chrono::milliseconds total{0};
     const std::atomic<bool>* abort = nullptr;
+    // The proxy the system names for the address, as libcurl writes it (""
+    // for none); nullopt leaves it to libcurl's reading of the environment.
+    std::optional<std::string> proxy = std::nullopt;
 };
 
 // Called between blocks of the body, so that a caller on the user-interface

@@ -85,6 +85,8 @@ std::string fetchText(std::string address, const FetchTimeouts& timeouts, EventP
     headers = curlApi().slist_append(headers, "Pragma: no-cache");
 
     curlApi().easy_setopt(curl, CURLOPT_URL, address.c_str());
+    if (timeouts.proxy)
+        curlApi().easy_setopt(curl, CURLOPT_PROXY, timeouts.proxy->c_str());
     curlApi().easy_setopt(curl, CURLOPT_USERAGENT, UserAgent);
     curlApi().easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curlApi().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");

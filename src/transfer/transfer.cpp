@@ -10,6 +10,7 @@ void TransferTask::releaseTexts()
     file_endings.clear();
     reserved19.reset();
     reserved20.reset();
+    proxy.reset();
 }
 
 

@@ -34,6 +34,10 @@ struct TransferTask
     std::string file_endings = ".exe|.rar|.zip|.gif|.jpg|.mp3|.rm"; // 18
     std::optional<std::string> reserved19;     // 19: not set
     std::optional<std::string> reserved20;     // 20: not set
+    // Not one of the record's: the proxy the system names for the address,
+    // as libcurl writes it ("" for none); nullopt leaves it to libcurl's own
+    // reading of the environment.
+    std::optional<std::string> proxy = std::nullopt;
 
     // Releases every text member.
     void releaseTexts();

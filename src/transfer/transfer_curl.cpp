@@ -193,6 +193,8 @@ int onSegmentProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t
 void Downloader::Impl::configure(CURL* curl) const
 {
     curlApi().easy_setopt(curl, CURLOPT_URL, task.address.c_str());
+    if (task.proxy)
+        curlApi().easy_setopt(curl, CURLOPT_PROXY, task.proxy->c_str());
     curlApi().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
     curlApi().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp");
     curlApi().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);

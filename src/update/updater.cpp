@@ -8,6 +8,7 @@
 #include "transfer/fetchtext.h"
 #include "update/transportcipher.h"
 #include "update/updatelogic.h"
+#include "web/systemproxy.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -100,6 +101,7 @@ void Updater::UpdateWorker(std::function<void(const QString&)> notes)
     limits.maxBytes = NOTES_FETCH_LIMIT;
     limits.total = std::chrono::milliseconds(30000);
     limits.abort = &m_state.closing;
+    limits.proxy = systemProxyFor(notesAddress);
     const std::string encoded = fetchText(notesAddress, limits);
     if (m_state.closing)
         return;
@@ -125,6 +127,7 @@ void Updater::startVerifiedDownload()
     limits.maxBytes = RELEASE_TEXT_LIMIT;
     limits.abort = &m_state.closing;
     const std::string address = releaseAddress(m_settings);
+    limits.proxy = systemProxyFor(address);
     const std::string text = fetchText(address, limits);
     limits.maxBytes = SIGNATURE_FETCH_LIMIT;
     const std::string signature = text.empty() ? std::string() : fetchText(address + ".sig", limits);
@@ -163,6 +166,7 @@ void Updater::startVerifiedDownload()
             t, m_settings.update_download_address,
             QDir(programFolder()).filePath(QString::fromUtf8(DOWNLOAD_FILE_NAME)).toStdString());
         t.notify = &Updater::OnTransferEvent;
+        t.proxy = systemProxyFor(t.address);
         task = t;
         // Named before the transfer starts: a fast one may end at once.
         earlierSize = std::exchange(m_state.release_size, release->size);

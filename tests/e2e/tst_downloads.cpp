@@ -11,6 +11,7 @@
 #include "demoserver.h"
 #include "desktop.h"
 #include "downloadserver.h"
+#include "proxyserver.h"
 #include "recordingshell.h"
 #include "testmain.h"
 #include "testsettings.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -301,6 +303,80 @@ private Q_SLOTS:
         QCOMPARE(m_shell.folders.last(), QFileInfo(saved).absolutePath());
         QCOMPARE(m_window->categories().pages->currentIndex(), page);
         QVERIFY(!m_browser.isLoaded());
+    }
+
+    // The proxy the system names (here http_proxy, as a desktop session
+    // sets it) carries the catalogue feed and the icon's download. The
+    // servers are reached on a name only the proxy resolves: a request that
+    // went past it finds no host. When no proxy is named, nothing goes
+    // through the one that runs.
+    void aProxyTheSystemNamesCarriesTheDownloads_data()
+    {
+        QTest::addColumn<bool>("named");
+        QTest::newRow("named") << true;
+        QTest::newRow("not named") << false;
+    }
+
+    void aProxyTheSystemNamesCarriesTheDownloads()
+    {
+        QFETCH(bool, named);
+        QVERIFY2(ProxyServer::available(), "squid is not installed");
+        ProxyServer proxy;
+        QVERIFY(proxy.start({u"files.kivo.test"_s}));
+        const auto viaName = [named](std::string base) {
+            if (named)
+                base.replace(base.find("127.0.0.1"), 9, "files.kivo.test");
+            return base;
+        };
+        const QByteArray saved = qgetenv("http_proxy");
+        const QByteArray savedNo = qgetenv("no_proxy");
+        const auto restore = qScopeGuard([&] {
+            saved.isNull() ? qunsetenv("http_proxy") : qputenv("http_proxy", saved);
+            savedNo.isNull() ? qunsetenv("no_proxy") : qputenv("no_proxy", savedNo);
+        });
+        qunsetenv("no_proxy");
+        if (named)
+            qputenv("http_proxy", proxy.address().toUtf8());
+        else
+            qunsetenv("http_proxy");
+
+        const std::string files = viaName(m_files.baseAddress());
+        const std::string text = DemoFeedText(files);
+        auto server = feedServer(text, *signFor(SignedRole::CatalogueFeed, text, m_feedSeed));
+        QVERIFY(server);
+        BuildSettings settings = feedSettings(*server, files);
+        settings.CatalogueFeedAddress = viaName(server->baseAddress()) + "/catalogue/feed.ini";
+        openWindow(settings);
+        QTemporaryDir cache;
+        CatalogueFeedLoader loader(m_settings, *m_window, m_downloads.get(), cache.path());
+        QSignalSpy applied(&loader, &CatalogueFeedLoader::applied);
+        loader.start();
+        QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 1, 30000);
+        showPage(2);
+        takeTheSuggestion();
+        DownloadDialog* good = pressForDialog(u"谷歌浏览器79"_s);
+        QVERIFY(good);
+        QTRY_COMPARE_WITH_TIMEOUT(good->outcome(), DownloadDialog::Outcome::Completed, 60000);
+        QVERIFY(good->isVerified());
+        showPage(1);
+        DownloadDialog* ps = pressForDialog(u"ps"_s);
+        QVERIFY(ps);
+        QTRY_COMPARE_WITH_TIMEOUT(ps->outcome(), DownloadDialog::Outcome::Completed, 60000);
+
+        const QStringList through = proxy.requests();
+        if (named) {
+            const QString feedAddress = QString::fromStdString(settings.CatalogueFeedAddress);
+            const QString psAddress = QString::fromUtf8(
+                QUrl(QString::fromStdString(files + findCatalogueEntry("ps")->path)).toEncoded());
+            for (const QString& wanted :
+                 {feedAddress, feedAddress + u".sig"_s,
+                  QString::fromStdString(files) + QString::fromUtf8(DEMO_FEED_GOOD_PATH),
+                  psAddress})
+                QVERIFY2(through.contains(wanted), qPrintable(wanted + u" not in "_s
+                                                               + through.join(u' ')));
+        } else {
+            QCOMPARE(through, QStringList());
+        }
     }
 
     void theSaveDialogueOpensInTheUsersFolder_data()

@@ -5,6 +5,7 @@
 #include "demoserver.h"
 #include "desktop.h"
 #include "programfixture.h"
+#include "proxyserver.h"
 #include "system/codepage.h"
 #include "system/programexit.h"
 #include "testmain.h"
@@ -22,6 +23,7 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QProgressBar>
+#include <QScopeGuard>
 
 #include <random>
 
@@ -185,6 +187,48 @@ private Q_SLOTS:
         QVERIFY(!m_program.state->downloader); // ExitCleanup ran
         // Nothing of the update in the working folder.
         QVERIFY(QDir(m_work.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    // Behind the proxy the system names, every request of the update (the
+    // notes, the release and its signature, the build's probe and segments)
+    // goes through it: the service is reached on a name only the proxy
+    // resolves.
+    void theUpdateGoesThroughTheSystemsProxy()
+    {
+        QVERIFY2(ProxyServer::available(), "squid is not installed");
+        ProxyServer proxy;
+        QVERIFY(proxy.start({u"update.kivo.test"_s}));
+        const QByteArray saved = qgetenv("http_proxy");
+        const QByteArray savedNo = qgetenv("no_proxy");
+        const auto restore = qScopeGuard([&] {
+            saved.isNull() ? qunsetenv("http_proxy") : qputenv("http_proxy", saved);
+            savedNo.isNull() ? qunsetenv("no_proxy") : qputenv("no_proxy", savedNo);
+        });
+        qunsetenv("no_proxy");
+        qputenv("http_proxy", proxy.address().toUtf8());
+        startService({});
+        for (std::string* a : {&m_settings.update_base_address, &m_settings.update_download_address})
+            a->replace(a->find("127.0.0.1"), 9, "update.kivo.test");
+        startProgram();
+        UpdateWindow* window = openFromMenu();
+        QVERIFY(window);
+        QTRY_COMPARE_WITH_TIMEOUT(g_endings.load(), 1, 30000);
+        QTRY_COMPARE(control<QPlainTextEdit>(window, u"更新文本"_s)->toPlainText(),
+                     u"修复已知问题，提升稳定性"_s);
+        QFile download(m_programFolder.filePath(u"ZADUZI5.exe.tmp"_s));
+        QVERIFY(download.open(QIODevice::ReadOnly));
+        QCOMPARE(download.readAll(), QByteArray::fromStdString(m_build));
+        const QStringList through = proxy.requests();
+        const auto served = m_server->requests();
+        QVERIFY(served.size() >= 5);
+        QCOMPARE(through.size(), qsizetype(served.size()));
+        for (const auto& r : served)
+            QVERIFY2(through.contains(u"http://update.kivo.test:"_s
+                                      + QString::number(QUrl(QString::fromStdString(
+                                                                 m_server->baseAddress()))
+                                                            .port())
+                                      + QString::fromStdString(r.target)),
+                     r.target.c_str());
     }
 
     void installsAfterTheWindowClosed()

@@ -1,0 +1,126 @@
+#pragma once
+
+// A real caching proxy (Debian's squid) on a loopback port, for tests of the
+// program behind a proxy. It resolves the host names it is given to
+// 127.0.0.1 from a hosts file of its own: an address on such a name reaches
+// the test's servers only through the proxy (the system cannot resolve it),
+// and Qt, like every browser, sends loopback addresses past any proxy. Its
+// access log is the proof of what went through it.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class ProxyServer final
+{
+public:
+    ProxyServer() = default;
+    ProxyServer(const ProxyServer&) = delete;
+    ProxyServer& operator=(const ProxyServer&) = delete;
+    ~ProxyServer() { stop(); }
+
+    static bool available() { return !squid().isEmpty(); }
+
+    bool start(const QStringList& hostNames)
+    {
+        if (!m_dir.isValid() || !available())
+            return false;
+        // Run as root, squid drops to its own user, which must write here.
+        QFile::setPermissions(m_dir.path(), QFileDevice::Permission(0x7777));
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost))
+            return false;
+        m_port = probe.serverPort();
+        probe.close();
+        QFile hosts(path(u"hosts"));
+        if (!hosts.open(QIODevice::WriteOnly))
+            return false;
+        for (const QString& name : hostNames)
+            hosts.write("127.0.0.1 " + name.toUtf8() + "\n");
+        hosts.close();
+        QFile conf(path(u"squid.conf"));
+        if (!conf.open(QIODevice::WriteOnly))
+            return false;
+        conf.write(QStringLiteral("http_port 127.0.0.1:%1\n"
+                                  "hosts_file %2\n"
+                                  "dns_nameservers 127.0.0.1\n"
+                                  "access_log stdio:%3\n"
+                                  "cache_log %4\n"
+                                  "pid_filename %5\n"
+                                  "coredump_dir %6\n"
+                                  "cache deny all\n"
+                                  "cache_mem 8 MB\n"
+                                  "pinger_enable off\n"
+                                  "strip_query_terms off\n"
+                                  "shutdown_lifetime 0 seconds\n"
+                                  "http_access allow localhost\n"
+                                  "http_access deny all\n")
+                       .arg(m_port)
+                       .arg(path(u"hosts"), path(u"access.log"), path(u"cache.log"),
+                            path(u"squid.pid"), m_dir.path())
+                       .toUtf8());
+        conf.close();
+        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_process.start(squid(), {QStringLiteral("-N"), QStringLiteral("-f"), path(u"squid.conf")});
+        if (!m_process.waitForStarted(5000))
+            return false;
+        // Ready once it takes connections.
+        return QTest::qWaitFor(
+            [this] {
+                QTcpSocket s;
+                s.connectToHost(QHostAddress::LocalHost, m_port);
+                return s.waitForConnected(200);
+            },
+            20000);
+    }
+
+    void stop()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(5000)) {
+                m_process.kill();
+                m_process.waitForFinished(5000);
+            }
+        }
+    }
+
+    QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+
+    // The addresses of the requests the proxy has served so far, as they
+    // went on the wire (percent-encoded); connections that asked nothing
+    // (the readiness probe) are left out.
+    QStringList requests() const
+    {
+        QFile log(path(u"access.log"));
+        QStringList out;
+        if (!log.open(QIODevice::ReadOnly))
+            return out;
+        // time elapsed client code/status bytes method address ...
+        for (const QByteArray& line : log.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() > 6 && fields[6].startsWith("http"))
+                out << QString::fromUtf8(fields[6]);
+        }
+        return out;
+    }
+
+private:
+    static QString squid()
+    {
+        return QStandardPaths::findExecutable(QStringLiteral("squid"),
+                                              {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
+    }
+
+    QString path(QStringView name) const { return QDir(m_dir.path()).filePath(name.toString()); }
+
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    quint16 m_port = 0;
+};
