@@ -10,10 +10,10 @@ std::optional<std::string> systemProxyFor(const std::string& address)
         return std::nullopt;
     // The application's reading, which Qt's own requests use: the system's
     // settings, with loopback addresses left direct.
-    const QList<QNetworkProxy> proxies = QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url));
+    const QList<QNetworkProxy> proxies
+        = QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url));
     for (const QNetworkProxy& p : proxies) {
-        const std::string hostAndPort =
-            p.hostName().toStdString() + ":" + std::to_string(p.port());
+        const std::string hostAndPort = p.hostName().toStdString() + ":" + std::to_string(p.port());
         switch (p.type()) {
         case QNetworkProxy::NoProxy:
             return std::string();

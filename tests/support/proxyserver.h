@@ -63,11 +63,12 @@ public:
                                   "http_access deny all\n")
                        .arg(m_port)
                        .arg(path(u"hosts"), path(u"access.log"), path(u"cache.log"),
-                            path(u"squid.pid"), m_dir.path())
+                           path(u"squid.pid"), m_dir.path())
                        .toUtf8());
         conf.close();
         m_process.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_process.start(squid(), {QStringLiteral("-N"), QStringLiteral("-f"), path(u"squid.conf")});
+        m_process.start(
+            squid(), { QStringLiteral("-N"), QStringLiteral("-f"), path(u"squid.conf") });
         if (!m_process.waitForStarted(5000))
             return false;
         // Ready once it takes connections.
@@ -114,8 +115,8 @@ public:
 private:
     static QString squid()
     {
-        return QStandardPaths::findExecutable(QStringLiteral("squid"),
-                                              {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
+        return QStandardPaths::findExecutable(
+            QStringLiteral("squid"), { QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin") });
     }
 
     QString path(QStringView name) const { return QDir(m_dir.path()).filePath(name.toString()); }
