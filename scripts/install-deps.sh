@@ -15,6 +15,8 @@ packages=(
     fonts-wqy-microhei xvfb xauth dbus-daemon
     # drive and watch the real program from outside in the end-to-end tests
     xdotool procps
+    # getfattr: what a saved file says of its origin
+    attr
     # ss: which process holds a port a test needs
     iproute2
     # a real web server for the update's end-to-end test, and curl to ask it

@@ -23,3 +23,11 @@ bool seekFile(std::FILE* file, std::int64_t offset);
 // name (a symbolic link is replaced, never written through). On failure
 // why holds the system's reason, in UTF-8.
 bool replaceFile(const std::string& fromUtf8, const std::string& toUtf8, std::string* why);
+
+// Marks a downloaded file with the web address it came from, as browsers
+// mark theirs, so that the system's own checks apply when it is opened: on
+// Windows through the shell's attachment services (the zone mark, and the
+// virus check they start); elsewhere the user.xdg.origin.url attribute.
+// False where the file system or the system takes no mark; the file is
+// unchanged then.
+bool markFileOrigin(const std::string& utf8Path, const std::string& address);

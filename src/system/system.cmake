@@ -16,4 +16,4 @@ kivo_sources(WIN win/background_win.cpp win/codepage_win.cpp win/filehide_win.cp
 kivo_sources(WIN_LOGIC win/childprocesses_win.cpp win/programexit_win.cpp)
 kivo_sources(WIN_QT win/folders_win.cpp win/scriptrunner_win.cpp win/shell_win.cpp
              win/termination_win.cpp)
-list(APPEND KIVO_WINDOWS_SYSTEM_LIBRARIES winmm shell32 user32)
+list(APPEND KIVO_WINDOWS_SYSTEM_LIBRARIES winmm shell32 user32 ole32 uuid)

@@ -428,6 +428,8 @@ void DownloadRequest::complete()
                                                  QString::fromStdString(why)));
         return;
     }
+    // Marked under its own name: the system's checks go by the file's type.
+    markFileOrigin(m_target.toStdString(), m_finalUrl.toEncoded().toStdString());
     m_verified = !m_expected.sha256Hex.isEmpty();
     finish(State::Completed);
 }

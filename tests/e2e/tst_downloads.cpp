@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -45,6 +46,15 @@ BuildSettings pointedAt(const std::string& base)
     s.VendorDownloadHosts = {base, base, base};
     s.ShareSite = base;
     return s;
+}
+
+// Where a saved file says it came from, read as the user's tools read it.
+QByteArray originOf(const QString& path)
+{
+    QProcess getfattr;
+    getfattr.start(u"getfattr"_s, {u"--only-values"_s, u"-n"_s, u"user.xdg.origin.url"_s, path});
+    return getfattr.waitForFinished(10000) && getfattr.exitCode() == 0 ? getfattr.readAllStandardOutput()
+                                                                       : QByteArray();
 }
 
 QByteArray readAll(const QString& path)
@@ -291,6 +301,9 @@ private Q_SLOTS:
         const std::string served = DemoPayload(e->path.substr(0, e->path.find('?')));
         QCOMPARE(readAll(saved), QByteArray::fromStdString(served));
         QCOMPARE(folderEntries(), QStringList{name}); // nothing else, no temporary left
+        // It says where it came from, as browsers' downloads do.
+        QCOMPARE(originOf(saved),
+                 QUrl(QString::fromStdString(m_files.baseAddress() + e->path)).toEncoded());
         QVERIFY(dialog->statusText().contains(u"下载完成"_s));
         verifyStatusShowsWhole(dialog);
         // Loopback transfers end within half a second: no speed was measured.

@@ -1,5 +1,7 @@
 #include "system/files.h"
 
+#include <sys/xattr.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -20,4 +22,10 @@ bool replaceFile(const std::string& fromUtf8, const std::string& toUtf8, std::st
         return true;
     *why = std::strerror(errno);
     return false;
+}
+
+bool markFileOrigin(const std::string& utf8Path, const std::string& address)
+{
+    return setxattr(utf8Path.c_str(), "user.xdg.origin.url", address.data(), address.size(), 0)
+        == 0;
 }

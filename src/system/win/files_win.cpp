@@ -2,6 +2,9 @@
 
 #include "system/win/winplatform.h"
 
+#include <objbase.h>
+#include <shobjidl.h>
+
 namespace {
 
 std::string systemReason(DWORD error)
@@ -38,4 +41,24 @@ bool replaceFile(const std::string& fromUtf8, const std::string& toUtf8, std::st
         return true;
     *why = systemReason(GetLastError());
     return false;
+}
+
+bool markFileOrigin(const std::string& utf8Path, const std::string& address)
+{
+    // Called from the user-interface thread, where Qt has started COM.
+    IAttachmentExecute* attachments = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_AttachmentServices, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IAttachmentExecute, reinterpret_cast<void**>(&attachments))))
+        return false;
+    // This program's own mark among the services' callers.
+    static const GUID client = {0x6b1e2f0a, 0x3c4d, 0x4e8f,
+                                {0x9a, 0x61, 0x2d, 0x7c, 0x35, 0x0e, 0x81, 0x4b}};
+    const std::wstring path = filePathOfUtf8(utf8Path).wstring();
+    const std::wstring source = codePageToWide(address, CP_UTF8).value_or(std::wstring());
+    const bool marked = SUCCEEDED(attachments->SetClientGuid(client))
+                        && SUCCEEDED(attachments->SetLocalPath(path.c_str()))
+                        && SUCCEEDED(attachments->SetSource(source.c_str()))
+                        && SUCCEEDED(attachments->Save());
+    attachments->Release();
+    return marked;
 }
