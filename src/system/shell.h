@@ -11,6 +11,9 @@ public:
     virtual bool openAddress(const QString& address) = 0;
     // Shows a local folder in the file manager.
     virtual bool openFolder(const QString& path) = 0;
+    // Opens a local file with the program the system has for its type (an
+    // installer starts, asking for rights itself; an archive opens).
+    virtual bool openFile(const QString& path) = 0;
 };
 
 // Opens a web address in the default browser. Returns false, and runs
@@ -25,4 +28,5 @@ class SystemShell final : public Shell
 public:
     bool openAddress(const QString& address) override;
     bool openFolder(const QString& path) override;
+    bool openFile(const QString& path) override;
 };

@@ -103,16 +103,31 @@ void DownloadDialog::build()
     m_openFolder = new QPushButton(u"打开文件夹"_s, this);
     m_openFolder->setObjectName(u"openFolder"_s);
     m_openFolder->hide();
+    m_openFile = new QPushButton(u"打开"_s, this);
+    m_openFile->setObjectName(u"openFile"_s);
+    m_openFile->hide();
+    m_retry = new QPushButton(u"重试"_s, this);
+    m_retry->setObjectName(u"retry"_s);
+    m_retry->hide();
     m_close = new QPushButton(u"关闭"_s, this);
     m_close->setObjectName(u"close"_s);
     m_close->hide();
     connect(m_cancel, &QPushButton::clicked, this, &DownloadDialog::onCancelClicked);
     connect(m_openFolder, &QPushButton::clicked, this, &DownloadDialog::onOpenFolderClicked);
+    connect(m_openFile, &QPushButton::clicked, this, &DownloadDialog::onOpenFileClicked);
+    connect(m_retry, &QPushButton::clicked, this, [this] {
+        const std::function<void()> again = m_again;
+        close();
+        if (again)
+            again();
+    });
     connect(m_close, &QPushButton::clicked, this, &QDialog::close);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    buttons->addWidget(m_openFile);
     buttons->addWidget(m_openFolder);
+    buttons->addWidget(m_retry);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_close);
     auto* layout = new QVBoxLayout(this);
@@ -192,6 +207,9 @@ void DownloadDialog::finish(Outcome outcome, const QString& message)
     m_cancel->hide();
     m_close->show();
     m_openFolder->setVisible(outcome == Outcome::Completed);
+    // Only a file that has its name, and its check where it has one (a
+    // file that fails it never completes).
+    m_openFile->setVisible(outcome == Outcome::Completed);
     Q_EMIT finished(outcome);
 }
 
@@ -236,4 +254,17 @@ void DownloadDialog::onOpenFolderClicked()
         setStatus(u"无法打开文件夹：%1"_s.arg(QDir::toNativeSeparators(folder)));
         showError();
     }
+}
+
+void DownloadDialog::offerRetry(std::function<void()> again)
+{
+    m_again = std::move(again);
+    m_retry->setVisible(m_outcome == Outcome::Failed && m_again);
+}
+
+void DownloadDialog::onOpenFileClicked()
+{
+    if (m_outcome == Outcome::Completed && !m_shell.openFile(m_target))
+        setStatus(u"无法打开 %1：系统没有打开此类文件的程序"_s.arg(
+            QDir::toNativeSeparators(m_target)));
 }

@@ -3,6 +3,8 @@
 #include "web/downloadrequest.h"
 
 #include <QDialog>
+
+#include <functional>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QUrl>
@@ -61,6 +63,8 @@ public:
     // Stops a running transfer as the user's 取消 does, its partial file removed.
     void cancelTransfer();
     bool isVerified() const { return m_request && m_request->isVerified(); }
+    // A failed press offers 重试, which closes this dialogue and runs again.
+    void offerRetry(std::function<void()> again);
 
 Q_SIGNALS:
     void finished(DownloadDialog::Outcome outcome);
@@ -78,6 +82,7 @@ private:
     void onCancelClicked();
     void showError();
     void onOpenFolderClicked();
+    void onOpenFileClicked();
     // The status line, the dialogue growing when it takes more lines.
     void setStatus(const QString& text);
 
@@ -96,5 +101,8 @@ private:
     QProgressBar* m_bar = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_openFolder = nullptr;
+    QPushButton* m_openFile = nullptr;
+    QPushButton* m_retry = nullptr;
+    std::function<void()> m_again;
     QPushButton* m_close = nullptr;
 };

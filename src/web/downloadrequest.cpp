@@ -359,7 +359,7 @@ void DownloadRequest::onFinished()
         // No answer to offer: no server, a refused or endless redirect.
         dropReply();
         qWarning("kivo: %s: %s", qPrintable(m_url.toString()), qPrintable(why));
-        m_failure = u"下载失败：%1"_s.arg(why);
+        m_failure = u"下载失败：无法从 %1 取得文件（%2）"_s.arg(m_finalUrl.authority(), why);
         finish(State::Failed);
         return;
     }

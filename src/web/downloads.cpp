@@ -77,13 +77,13 @@ void Downloads::fetch(const QUrl& address)
         if (request->state() != DownloadRequest::State::Failed || !m_awaiting.contains(request))
             return;
         m_awaiting.removeAll(request);
-        if (!request->expected().sha256Hex.isEmpty()) {
-            // A checked entry's file did not come: said, never left silent.
-            showDialog(new DownloadDialog(suggestedPath(*request), request->failure(), m_shell));
-        } else {
-            // Nothing was offered: as with any failed page load, no dialogue.
-            Q_EMIT unanswered(request->url(), request->failure());
-        }
+        // Nothing was offered: said with its reason, never left as a press
+        // that did nothing, and 重试 presses again.
+        auto* dialog = new DownloadDialog(suggestedPath(*request), request->failure(), m_shell);
+        const QUrl pressed = request->url();
+        dialog->offerRetry([this, pressed] { fetch(pressed); });
+        showDialog(dialog);
+        Q_EMIT unanswered(pressed, request->failure());
         request->deleteLater();
     });
     request->start();

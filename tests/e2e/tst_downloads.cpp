@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -228,6 +229,7 @@ private Q_SLOTS:
 
     void init()
     {
+        m_shell.files.clear();
         // A home of the test's own, with no download folder yet: the
         // program finds (and makes) ~/Downloads there, as on a new desktop.
         m_home = std::make_unique<QTemporaryDir>();
@@ -314,6 +316,12 @@ private Q_SLOTS:
         QVERIFY(openFolder && openFolder->isVisible());
         QTest::mouseClick(openFolder, Qt::LeftButton);
         QCOMPARE(m_shell.folders.last(), QFileInfo(saved).absolutePath());
+        // And the file itself, with the system's program for it.
+        auto* openFile = dialog->findChild<QPushButton*>(u"openFile"_s);
+        QVERIFY(openFile && openFile->isVisible());
+        QCOMPARE(openFile->text(), u"打开"_s);
+        QTest::mouseClick(openFile, Qt::LeftButton);
+        QCOMPARE(m_shell.files, QStringList{saved});
         QCOMPARE(m_window->categories().pages->currentIndex(), page);
         QVERIFY(!m_browser.isLoaded());
     }
@@ -489,6 +497,8 @@ private Q_SLOTS:
         QVERIFY(altered);
         QTRY_COMPARE_WITH_TIMEOUT(altered->outcome(), DownloadDialog::Outcome::Failed, 60000);
         QVERIFY2(altered->statusText().contains(u"篡改"_s), qPrintable(altered->statusText()));
+        QVERIFY(!altered->findChild<QPushButton*>(u"openFile"_s)->isVisible());
+        QVERIFY(good->findChild<QPushButton*>(u"openFile"_s)->isVisible());
         QCOMPARE(folderEntries(), QStringList{goodName}); // the altered file is gone
 
         // An entry without a hash is kept as before, unmarked.
@@ -679,12 +689,16 @@ private Q_SLOTS:
         openWindow(pointedAt(server.base().toStdString()));
         showPage(2);
         takeTheSuggestion();
-        QSignalSpy unanswered(m_downloads.get(), &Downloads::unanswered);
         QSignalSpy opened(m_downloads.get(), &Downloads::dialogOpened);
         press(u"Office2019"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(unanswered.count() + opened.count(), 1, 30000);
-        QCOMPARE(opened.count(), followed ? 1 : 0);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 30000);
         QCOMPARE(m_saveDialog.suggested.size(), followed ? 1 : 0);
+        if (!followed) {
+            QCOMPARE(m_dialogs[0]->outcome(), DownloadDialog::Outcome::Failed);
+            QVERIFY2(m_dialogs[0]->statusText().contains(u"不允许的地址"_s)
+                         || m_dialogs[0]->statusText().contains(u"次数太多"_s),
+                     qPrintable(m_dialogs[0]->statusText()));
+        }
         if (followed) {
             QTRY_COMPARE_WITH_TIMEOUT(m_dialogs[0]->outcome(), DownloadDialog::Outcome::Completed,
                                       30000);
@@ -1021,21 +1035,41 @@ private Q_SLOTS:
         QVERIFY(m_dialogs.isEmpty());
     }
 
-    void unreachableServerOpensNoDialogue()
+    // A press whose server does not answer is said, with the host and the
+    // reason, never left as a press that did nothing; 重试 tries the same
+    // address again, and once the server is back the file comes.
+    void aPressThatCannotStartIsSaidAndRetried()
     {
         DemoServer closed;
         QVERIFY(closed.start());
         const std::string gone = closed.baseAddress();
+        const int port = QUrl(QString::fromStdString(gone)).port();
         closed.stop();
         openWindow(pointedAt(gone));
         showPage(1);
+        takeTheSuggestion();
         QSignalSpy offered(m_downloads.get(), &Downloads::offered);
-        QSignalSpy unanswered(m_downloads.get(), &Downloads::unanswered);
-        press(u"ps"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(unanswered.count(), 1, 60000);
+        QPointer<DownloadDialog> failed = pressForDialog(u"ps"_s);
+        QVERIFY(failed);
+        QCOMPARE(failed->outcome(), DownloadDialog::Outcome::Failed);
         QCOMPARE(offered.count(), 0);
-        QVERIFY(m_dialogs.isEmpty());
-        QVERIFY(m_window->isVisible());
+        QVERIFY2(failed->statusText().contains(u"127.0.0.1:%1"_s.arg(port)),
+                 qPrintable(failed->statusText()));
+        QVERIFY(folderEntries().isEmpty());
+
+        ScriptedDownloadServer server;
+        QVERIFY(server.start(m_script, 5000, {u"--port"_s, QString::number(port)}));
+        auto* retry = failed->findChild<QPushButton*>(u"retry"_s);
+        QVERIFY(retry && retry->isVisible());
+        QCOMPARE(retry->text(), u"重试"_s);
+        QSignalSpy opened(m_downloads.get(), &Downloads::dialogOpened);
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 30000);
+        auto* again = opened.first().first().value<DownloadDialog*>();
+        QTRY_COMPARE_WITH_TIMEOUT(again->outcome(), DownloadDialog::Outcome::Completed, 30000);
+        QVERIFY(!failed || !failed->isVisible()); // the failed press's dialogue made way
+        const QString path = QString::fromStdString(findCatalogueEntry("ps")->path);
+        QCOMPARE(readAll(QDir(downloadFolder()).filePath(u"PS 2023.zip"_s)), server.body(path));
     }
 
     // A server that breaks every attempt at the same place: the retries end,

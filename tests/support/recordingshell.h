@@ -18,8 +18,14 @@ public:
         folders.append(path);
         return folderOpens;
     }
+    bool openFile(const QString& path) override
+    {
+        files.append(path);
+        return true;
+    }
     // false: as on a desktop where nothing opens folders.
     bool folderOpens = true;
     QStringList opened;
     QStringList folders;
+    QStringList files;
 };

@@ -1,5 +1,6 @@
 #include "system/shell.h"
 
+#include <QFileInfo>
 #include <QProcess>
 
 using namespace Qt::StringLiterals;
@@ -13,4 +14,10 @@ bool SystemShell::openAddress(const QString& address)
 bool SystemShell::openFolder(const QString& path)
 {
     return QProcess::startDetached(u"xdg-open"_s, {path});
+}
+
+bool SystemShell::openFile(const QString& path)
+{
+    // An absolute path: never read as one of xdg-open's options.
+    return QFileInfo(path).isAbsolute() && QProcess::startDetached(u"xdg-open"_s, {path});
 }
