@@ -30,7 +30,6 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -349,17 +348,7 @@ private Q_SLOTS:
                 base.replace(base.find("127.0.0.1"), 9, "files.kivo.test");
             return base;
         };
-        const QByteArray saved = qgetenv("http_proxy");
-        const QByteArray savedNo = qgetenv("no_proxy");
-        const auto restore = qScopeGuard([&] {
-            saved.isNull() ? qunsetenv("http_proxy") : qputenv("http_proxy", saved);
-            savedNo.isNull() ? qunsetenv("no_proxy") : qputenv("no_proxy", savedNo);
-        });
-        qunsetenv("no_proxy");
-        if (named)
-            qputenv("http_proxy", proxy.address().toUtf8());
-        else
-            qunsetenv("http_proxy");
+        const ProxyEnvironment environment(named ? proxy.address() : QString());
 
         const std::string files = viaName(m_files.baseAddress());
         const std::string text = DemoFeedText(files);

@@ -23,7 +23,6 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QProgressBar>
-#include <QScopeGuard>
 
 #include <random>
 
@@ -198,14 +197,7 @@ private Q_SLOTS:
         QVERIFY2(ProxyServer::available(), "squid is not installed");
         ProxyServer proxy;
         QVERIFY(proxy.start({u"update.kivo.test"_s}));
-        const QByteArray saved = qgetenv("http_proxy");
-        const QByteArray savedNo = qgetenv("no_proxy");
-        const auto restore = qScopeGuard([&] {
-            saved.isNull() ? qunsetenv("http_proxy") : qputenv("http_proxy", saved);
-            savedNo.isNull() ? qunsetenv("no_proxy") : qputenv("no_proxy", savedNo);
-        });
-        qunsetenv("no_proxy");
-        qputenv("http_proxy", proxy.address().toUtf8());
+        const ProxyEnvironment environment(proxy.address());
         startService({});
         for (std::string* a : {&m_settings.update_base_address, &m_settings.update_download_address})
             a->replace(a->find("127.0.0.1"), 9, "update.kivo.test");

@@ -125,3 +125,30 @@ private:
     QProcess m_process;
     quint16 m_port = 0;
 };
+
+// For its lifetime, the process's environment names the proxy for http
+// addresses as a desktop session does (http_proxy), or names none; no_proxy
+// is unset. What was there before comes back at its end.
+class ProxyEnvironment final
+{
+public:
+    explicit ProxyEnvironment(const QString& proxyAddress)
+    {
+        qunsetenv("no_proxy");
+        if (proxyAddress.isEmpty())
+            qunsetenv("http_proxy");
+        else
+            qputenv("http_proxy", proxyAddress.toUtf8());
+    }
+    ProxyEnvironment(const ProxyEnvironment&) = delete;
+    ProxyEnvironment& operator=(const ProxyEnvironment&) = delete;
+    ~ProxyEnvironment()
+    {
+        m_http.isNull() ? qunsetenv("http_proxy") : qputenv("http_proxy", m_http);
+        m_no.isNull() ? qunsetenv("no_proxy") : qputenv("no_proxy", m_no);
+    }
+
+private:
+    const QByteArray m_http = qgetenv("http_proxy");
+    const QByteArray m_no = qgetenv("no_proxy");
+};

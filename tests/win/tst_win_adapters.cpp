@@ -323,6 +323,21 @@ TEST(replacementScriptRunsHiddenAndReplacesTheProgram)
     fs::remove_all(folder, ec);
 }
 
+// Writes the script into the folder and runs it as the program does; true
+// once it has deleted itself and the new build has started.
+bool runReplacementScript(const fs::path& folder, const std::string& script)
+{
+    writeFile(folder / "5update.bat", script);
+    const std::u8string scriptPath = (folder / "5update.bat").u8string();
+    return runScriptHidden(std::string(scriptPath.begin(), scriptPath.end()))
+           && waitFor(
+               [&] {
+                   return !fs::exists(folder / "5update.bat")
+                          && fs::exists(folder / "started.txt");
+               },
+               30000);
+}
+
 // cmd reads a batch file in the console's code page, which is the system's
 // OEM one: 936 on a Chinese Windows, 437 on an American one. A script in any
 // other code page names other files there. So the script either replaces the
@@ -343,13 +358,7 @@ TEST(replacementScriptIsReadAsWritten)
         fs::remove_all(folder, ec);
         return;
     }
-    writeFile(folder / "5update.bat", *script);
-    const std::u8string scriptPath = (folder / "5update.bat").u8string();
-    CHECK(runScriptHidden(std::string(scriptPath.begin(), scriptPath.end())));
-    const bool done = waitFor(
-        [&] { return !fs::exists(folder / "5update.bat") && fs::exists(folder / "started.txt"); },
-        30000);
-    CHECK(done);
+    CHECK(runReplacementScript(folder, *script));
     std::vector<std::u8string> names;
     for (const auto& entry : fs::directory_iterator(folder))
         names.push_back(entry.path().filename().u8string());
@@ -380,14 +389,7 @@ TEST(replacementScriptStartsOnlyTheBuildItMoved)
                   std::string("@echo ") + planted + ">>planted-ran.txt\r\n");
     const auto script = replacementScriptText(oldName, 4000001);
     REQUIRE(script.has_value());
-    writeFile(folder / "5update.bat", *script);
-
-    const std::u8string scriptPath = (folder / "5update.bat").u8string();
-    CHECK(runScriptHidden(std::string(scriptPath.begin(), scriptPath.end())));
-    const bool done = waitFor(
-        [&] { return !fs::exists(folder / "5update.bat") && fs::exists(folder / "started.txt"); },
-        30000);
-    CHECK(done);
+    CHECK(runReplacementScript(folder, *script));
     CHECK(readFile(updated) == build); // the checked build, not the stale file
     CHECK(!fs::exists(folder / "ZADUZI5.exe.tmp"));
     CHECK(!fs::exists(folder / oldName));
