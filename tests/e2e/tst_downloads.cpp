@@ -33,6 +33,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -48,13 +52,32 @@ BuildSettings pointedAt(const std::string& base)
     return s;
 }
 
-// Where a saved file says it came from, read as the user's tools read it.
+// Where a saved file says it came from, read as the user's tools read it:
+// the zone mark's stream on Windows, the extended attribute elsewhere.
 QByteArray originOf(const QString& path)
 {
+#ifdef Q_OS_WIN
+    QFile zone(path + u":Zone.Identifier"_s);
+    if (!zone.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : zone.readAll().split('\n'))
+        if (line.startsWith("HostUrl="))
+            return line.mid(8).trimmed();
+    return {};
+#endif
     QProcess getfattr;
     getfattr.start(u"getfattr"_s, {u"--only-values"_s, u"-n"_s, u"user.xdg.origin.url"_s, path});
     return getfattr.waitForFinished(10000) && getfattr.exitCode() == 0 ? getfattr.readAllStandardOutput()
                                                                        : QByteArray();
+}
+
+bool runsUnderWine()
+{
+#ifdef Q_OS_WIN
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
 }
 
 QByteArray readAll(const QString& path)
@@ -302,9 +325,11 @@ private Q_SLOTS:
         const std::string served = DemoPayload(e->path.substr(0, e->path.find('?')));
         QCOMPARE(readAll(saved), QByteArray::fromStdString(served));
         QCOMPARE(folderEntries(), QStringList{name}); // nothing else, no temporary left
-        // It says where it came from, as browsers' downloads do.
-        QCOMPARE(originOf(saved),
-                 QUrl(QString::fromStdString(m_files.baseAddress() + e->path)).toEncoded());
+        // It says where it came from, as browsers' downloads do. Wine keeps
+        // no file streams and writes no zone mark: Windows itself shows it.
+        if (!runsUnderWine())
+            QCOMPARE(originOf(saved),
+                     QUrl(QString::fromStdString(m_files.baseAddress() + e->path)).toEncoded());
         QVERIFY(dialog->statusText().contains(u"下载完成"_s));
         verifyStatusShowsWhole(dialog);
         // Loopback transfers end within half a second: no speed was measured.
@@ -339,6 +364,9 @@ private Q_SLOTS:
 
     void aProxyTheSystemNamesCarriesTheDownloads()
     {
+#ifdef Q_OS_WIN
+        QSKIP("the proxy server runs on the Linux side; the Windows settings are not yet tried");
+#endif
         QFETCH(bool, named);
         QVERIFY2(ProxyServer::available(), "squid is not installed");
         ProxyServer proxy;
@@ -1046,8 +1074,10 @@ private Q_SLOTS:
                  qPrintable(failed->statusText()));
         QVERIFY(folderEntries().isEmpty());
 
-        ScriptedDownloadServer server;
-        QVERIFY(server.start(m_script, 5000, {u"--port"_s, QString::number(port)}));
+        // The server is back, on the same port.
+        DemoServer server;
+        server.addCatalogue();
+        QVERIFY(server.start(port));
         auto* retry = failed->findChild<QPushButton*>(u"retry"_s);
         QVERIFY(retry && retry->isVisible());
         QCOMPARE(retry->text(), u"重试"_s);
@@ -1057,8 +1087,8 @@ private Q_SLOTS:
         auto* again = opened.first().first().value<DownloadDialog*>();
         QTRY_COMPARE_WITH_TIMEOUT(again->outcome(), DownloadDialog::Outcome::Completed, 30000);
         QVERIFY(!failed || !failed->isVisible()); // the failed press's dialogue made way
-        const QString path = QString::fromStdString(findCatalogueEntry("ps")->path);
-        QCOMPARE(readAll(QDir(downloadFolder()).filePath(u"PS 2023.zip"_s)), server.body(path));
+        QCOMPARE(readAll(QDir(downloadFolder()).filePath(u"PS 2023.zip"_s)),
+                 QByteArray::fromStdString(DemoPayload(findCatalogueEntry("ps")->path)));
     }
 
     // A server that breaks every attempt at the same place: the retries end,

@@ -194,6 +194,9 @@ private Q_SLOTS:
     // resolves.
     void theUpdateGoesThroughTheSystemsProxy()
     {
+#ifdef Q_OS_WIN
+        QSKIP("the proxy server runs on the Linux side; the Windows settings are not yet tried");
+#endif
         QVERIFY2(ProxyServer::available(), "squid is not installed");
         ProxyServer proxy;
         QVERIFY(proxy.start({u"update.kivo.test"_s}));
