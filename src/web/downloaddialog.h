@@ -3,11 +3,11 @@
 #include "web/downloadrequest.h"
 
 #include <QDialog>
-
-#include <functional>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QUrl>
+
+#include <functional>
 
 class QLabel;
 class QProgressBar;
@@ -103,6 +103,6 @@ private:
     QPushButton* m_openFolder = nullptr;
     QPushButton* m_openFile = nullptr;
     QPushButton* m_retry = nullptr;
-    std::function<void()> m_again;
     QPushButton* m_close = nullptr;
+    std::function<void()> m_again;
 };

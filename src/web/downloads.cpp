@@ -81,7 +81,10 @@ void Downloads::fetch(const QUrl& address)
         // that did nothing, and 重试 presses again.
         auto* dialog = new DownloadDialog(suggestedPath(*request), request->failure(), m_shell);
         const QUrl pressed = request->url();
-        dialog->offerRetry([this, pressed] { fetch(pressed); });
+        dialog->offerRetry([box = QPointer<Downloads>(this), pressed] {
+            if (box)
+                box->fetch(pressed);
+        });
         showDialog(dialog);
         Q_EMIT unanswered(pressed, request->failure());
         request->deleteLater();
