@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -212,6 +213,33 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(readAll(home.path() + u"/opened.txt"_s).trimmed(),
                                   address.toUtf8(), 20000);
         QVERIFY(!QDir(home.path() + u"/Downloads"_s).exists()); // nothing asked, nothing saved
+        program.kill();
+        QVERIFY(program.waitForFinished(10000));
+    }
+
+    // The catalogue's host is down (nothing listens on its port): the press
+    // opens the download dialogue that says so, instead of doing nothing.
+    void aPressWhoseHostIsDownIsSaid()
+    {
+        QTemporaryDir home;
+        const QUrl files(QString::fromStdString(m_settings.SoftwareFileServer));
+        QTcpServer taken;
+        // Free, and kept free: bound here, then let go just before the press.
+        QVERIFY2(QTest::qWaitFor([&] { return taken.listen(QHostAddress::LocalHost,
+                                                           quint16(files.port())); },
+                                 10000),
+                 "the demo port is taken");
+        taken.close();
+        QProcess program;
+        const QPoint origin = launch(program, home.path());
+        QVERIFY2(origin.x() >= 0, "the program showed no window");
+        QVERIFY(pressFirstIconOfPage1(origin));
+        bool found = false;
+        desktop::run(u"xdotool"_s, {u"search"_s, u"--sync"_s, u"--all"_s, u"--onlyvisible"_s,
+                                    u"--pid"_s, QString::number(program.processId()),
+                                    u"--name"_s, u"^下载$"_s},
+                     &found);
+        QVERIFY2(found, "no dialogue for a press whose host is down");
         program.kill();
         QVERIFY(program.waitForFinished(10000));
     }
