@@ -42,6 +42,9 @@ std::string checkEntry(const FeedEntry& e)
     // A size alone would be a limit nobody can check the bytes against.
     if (e.size >= 0 && e.sha256.empty())
         return "slot " + e.button + " has a size but no sha256";
+    // Bytes from another host are only as good as the check they pass.
+    if (!e.mirrors.empty() && e.sha256.empty())
+        return "slot " + e.button + " has a mirror but no sha256";
     return {};
 }
 
@@ -130,7 +133,7 @@ FeedResult parseCatalogueFeed(std::string_view text)
                 return refuse(number, "slot " + button + " is not a download");
             if (!slots.insert(button).second)
                 return refuse(number, "slot " + button + " is named twice");
-            feed.entries.push_back({button, {}, {}, {}, -1});
+            feed.entries.push_back({button, {}, {}, {}, -1, {}});
             keys.clear();
             continue;
         }
@@ -166,7 +169,7 @@ FeedResult parseCatalogueFeed(std::string_view text)
         if (feed.entries.empty())
             return refuse(number, isHeaderKey(key) ? key + " is given twice"
                                                    : "a value before the first [slot]");
-        if (!keys.insert(key).second)
+        if (key != "mirror" && !keys.insert(key).second)
             return refuse(number, key + " is given twice");
         FeedEntry& e = feed.entries.back();
         if (key == "caption") {
@@ -191,6 +194,13 @@ FeedResult parseCatalogueFeed(std::string_view text)
             if (!allDigits(value) || value.size() > 15)
                 return refuse(number, "size is not a number of bytes");
             e.size = std::stoll(std::string(value));
+        } else if (key == "mirror") {
+            if (!isWebAddress(value))
+                return refuse(number, "the mirror is not a web address");
+            if (e.mirrors.size() == CATALOGUE_MIRROR_LIMIT)
+                return refuse(number, "more than " + std::to_string(CATALOGUE_MIRROR_LIMIT) +
+                                          " mirrors");
+            e.mirrors.emplace_back(value);
         } else {
             return refuse(number, "unknown key " + key);
         }
@@ -283,6 +293,8 @@ std::string formatCatalogueFeed(const CatalogueFeed& feed)
             out += "sha256 = " + e.sha256 + "\n";
         if (e.size >= 0)
             out += "size = " + std::to_string(e.size) + "\n";
+        for (const std::string& m : e.mirrors)
+            out += "mirror = " + m + "\n";
     }
     return out;
 }

@@ -14,6 +14,8 @@
 //   address = http://files.example/Paint 2.zip   required, http or https
 //   sha256 = 64 hexadecimal digits               optional
 //   size = 123456                                optional, bytes; needs sha256
+//   mirror = https://other.example/Paint 2.zip   up to four, in the order tried;
+//                                                needs sha256
 //
 // The header travels inside the signed bytes, so that an old feed cannot be
 // served again as new (sequence) and a feed cannot be kept on the pages for
@@ -33,6 +35,9 @@ struct FeedEntry
     std::string address;
     std::string sha256;  // lower-case hexadecimal, or empty
     std::int64_t size = -1; // -1: not given
+    // Other hosts of the same bytes, tried in this order when the address
+    // fails; only beside a hash, which checks whatever host sent them.
+    std::vector<std::string> mirrors;
     bool operator==(const FeedEntry&) const = default;
 };
 
@@ -53,6 +58,7 @@ struct FeedResult
 // The largest feed taken, in bytes: a few hundred entries.
 inline constexpr std::size_t CATALOGUE_FEED_LIMIT = 64 * 1024;
 inline constexpr std::size_t CATALOGUE_CAPTION_LIMIT = 64; // bytes
+inline constexpr std::size_t CATALOGUE_MIRROR_LIMIT = 4;   // per slot
 inline constexpr const char* CATALOGUE_FEED_ROLE = "kivo-catalogue-feed";
 // Sequences stay exact in a double (and in any JSON tool an operator uses).
 inline constexpr std::uint64_t CATALOGUE_SEQUENCE_LIMIT = std::uint64_t(1) << 53;
@@ -61,7 +67,8 @@ inline constexpr std::uint64_t CATALOGUE_SEQUENCE_LIMIT = std::uint64_t(1) << 53
 // slots that exist and hold a download or a placeholder, each named once;
 // captions without control, format or separator characters; web addresses
 // with a host; hashes of 64 hexadecimal digits; sizes as whole numbers, and
-// only beside a hash.
+// only beside a hash; at most four mirrors, web addresses too, only beside a
+// hash.
 FeedResult parseCatalogueFeed(std::string_view text);
 
 // parseCatalogueFeed, after checking signatureBase64 over the feed's exact

@@ -228,6 +228,21 @@ private Q_SLOTS:
             Header + entry("谷歌浏览器79",
                            "address = http://h.example/a\nsha256 = " + Hash + "\nsize = -1\n"),
             "size is not a number");
+        // Mirrors: other hosts of the same bytes, only where a hash checks them.
+        const auto mirrored = [](int n, const std::string& hash, const std::string& address) {
+            std::string body = "address = http://h.example/a\n" + hash;
+            for (int i = 0; i < n; ++i)
+                body += "mirror = " + address + std::to_string(i) + "\n";
+            return Header + entry("谷歌浏览器79", body);
+        };
+        const std::string hashLine = "sha256 = " + Hash + "\n";
+        row("four mirrors beside a hash", mirrored(4, hashLine, "https://m.example/a"), "");
+        row("five mirrors", mirrored(5, hashLine, "https://m.example/a"),
+            "line 12: more than 4 mirrors");
+        row("a mirror without a hash", mirrored(1, "", "https://m.example/a"),
+            "has a mirror but no sha256");
+        row("a mirror that is no web address", mirrored(1, hashLine, "file:///etc/a"),
+            "line 8: the mirror is not a web address");
         row("unknown key", Header + entry("谷歌浏览器79", "address = http://h.example/a\nrun = x\n"),
             "unknown key run");
         row("oversize", Header + "#" + std::string(CATALOGUE_FEED_LIMIT, 'x') + "\n",
@@ -280,17 +295,20 @@ private Q_SLOTS:
         const std::string text =
             "role = kivo-catalogue-feed\nsequence = 1767225600\nexpires = 2026-01-31T00:00:00Z\n" +
             entry("谷歌浏览器79", "address = http://h.example/a b.zip\nsha256 = " +
-                                      std::string(64, 'C') + "\nsize = 12\n") +
+                                      std::string(64, 'C') + "\nmirror = https://m.example/b\n"
+                                      "size = 12\nmirror = http://n.example/c\n") +
             "[ps]\ncaption = 图像\naddress = https://h.example/PS.zip\n";
         const FeedResult r = parseCatalogueFeed(text);
         QVERIFY2(r.feed, r.error.c_str());
         QCOMPARE(r.feed->sequence, std::uint64_t(1767225600));
         QCOMPARE(r.feed->expiresUnix, std::int64_t(1769817600));
         QCOMPARE(r.feed->entries.size(), std::size_t(2));
-        QCOMPARE(r.feed->entries[0], (FeedEntry{"谷歌浏览器79", "画图工具", "http://h.example/a b.zip",
-                                                std::string(64, 'c'), 12}));
+        QCOMPARE(r.feed->entries[0],
+                 (FeedEntry{"谷歌浏览器79", "画图工具", "http://h.example/a b.zip",
+                            std::string(64, 'c'), 12,
+                            {"https://m.example/b", "http://n.example/c"}}));
         QCOMPARE(r.feed->entries[1],
-                 (FeedEntry{"ps", "图像", "https://h.example/PS.zip", "", -1}));
+                 (FeedEntry{"ps", "图像", "https://h.example/PS.zip", "", -1, {}}));
     }
 
     void feedTime_data()
