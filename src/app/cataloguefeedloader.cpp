@@ -221,7 +221,10 @@ void CatalogueFeedLoader::apply(const CatalogueFeed& feed)
             continue;
         // Keyed as the download box writes the address.
         const QUrl url(QString::fromStdString(e.address), QUrl::TolerantMode);
-        expected.insert(url.toEncoded(), {QByteArray::fromStdString(e.sha256), e.size});
+        ExpectedFile file{QByteArray::fromStdString(e.sha256), e.size, {}};
+        for (const std::string& m : e.mirrors)
+            file.mirrors.append(QUrl(QString::fromStdString(m), QUrl::TolerantMode));
+        expected.insert(url.toEncoded(), file);
     }
     m_downloads->setExpectedDigests(expected);
 }

@@ -165,7 +165,9 @@ void DownloadDialog::refresh()
     // than that would read "0 B/s".
     const QString speed =
         m_speedKnown ? u"，速度 %1/s"_s.arg(formatBytes(qint64(qMax(0.0, m_speed)))) : QString();
-    if (total > 0) {
+    if (m_request->state() == DownloadRequest::State::Connecting) {
+        m_bytes->clear(); // nothing received, nothing to measure yet
+    } else if (total > 0) {
         m_bar->setRange(0, 100);
         m_bar->setValue(int(received * 100 / total));
         m_bytes->setText(u"已下载 %1 / %2%3"_s.arg(formatBytes(received), formatBytes(total), speed));
@@ -177,7 +179,14 @@ void DownloadDialog::refresh()
     case DownloadRequest::State::Connecting:
     case DownloadRequest::State::Offered:
     case DownloadRequest::State::InProgress:
-        setStatus(m_request->isResuming() ? u"网络中断，正在继续下载…"_s : u"正在下载…"_s);
+        if (const int wait = m_request->retryInSeconds(); wait > 0)
+            setStatus(u"%1，%2 秒后重试…"_s.arg(m_request->waitReason()).arg(wait));
+        else if (m_request->sourceIndex() > 0)
+            setStatus(u"正在从备用地址 %1 下载…"_s.arg(m_request->sourceIndex()));
+        else if (m_request->isResuming())
+            setStatus(u"网络中断，正在继续下载…"_s);
+        else
+            setStatus(u"正在下载…"_s);
         break;
     case DownloadRequest::State::Completed:
         finish(Outcome::Completed, m_request->isVerified()
@@ -210,7 +219,18 @@ void DownloadDialog::finish(Outcome outcome, const QString& message)
     // Only a file that has its name, and its check where it has one (a
     // file that fails it never completes).
     m_openFile->setVisible(outcome == Outcome::Completed);
+    m_retry->setVisible(outcome == Outcome::Failed && m_again);
     Q_EMIT finished(outcome);
+}
+
+void DownloadDialog::setTargetPath(const QString& targetPath)
+{
+    m_target = targetPath;
+    m_name->setText(QFileInfo(m_target).fileName());
+    m_clock.restart();
+    m_lastBytes = 0;
+    m_lastMs = 0;
+    m_speedKnown = false;
 }
 
 QUrl DownloadDialog::url() const

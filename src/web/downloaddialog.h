@@ -48,6 +48,10 @@ public:
     // request has been accepted into targetPath (or has failed to start).
     DownloadDialog(DownloadRequest* request, const QString& targetPath, Shell& shell,
                    QWidget* parent = nullptr);
+    // A request still asking its sources (it waits to try them again)
+    // shows in a dialogue too, under its suggested path until the user
+    // chooses where the file goes.
+    void setTargetPath(const QString& targetPath);
     // A dialog for a download that could not even start.
     DownloadDialog(const QString& targetPath, const QString& failure, Shell& shell,
                    QWidget* parent = nullptr);

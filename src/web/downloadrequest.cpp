@@ -5,6 +5,7 @@
 #include "system/files.h"
 #include "web/filename.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -15,6 +16,8 @@
 #include <QTimer>
 
 #include <sodium.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -50,6 +53,28 @@ bool isNetworkBreak(QNetworkReply::NetworkError error)
     }
 }
 
+// Statuses of the server's side that may pass: asked again after a wait.
+bool isPassingStatus(int status)
+{
+    return status >= 500 || status == 408 || status == 429;
+}
+
+// Retry-After as seconds (a number, or an HTTP date); -1 when absent or unreadable.
+int retryAfterSeconds(const QByteArray& value)
+{
+    const QByteArray v = value.trimmed();
+    if (v.isEmpty())
+        return -1;
+    bool number = false;
+    const qint64 seconds = v.toLongLong(&number);
+    if (number)
+        return seconds < 0 ? -1 : int(std::min<qint64>(seconds, 24 * 3600));
+    const QDateTime at = QDateTime::fromString(QString::fromLatin1(v), Qt::RFC2822Date);
+    if (!at.isValid())
+        return -1;
+    return int(std::clamp<qint64>(QDateTime::currentDateTimeUtc().secsTo(at), 0, 24 * 3600));
+}
+
 } // namespace
 
 QString formatBytes(qint64 bytes)
@@ -72,6 +97,27 @@ DownloadRequest::DownloadRequest(QNetworkAccessManager& network, const QUrl& add
     , m_expected(std::move(expected))
 {
     m_expected.sha256Hex = m_expected.sha256Hex.toLower();
+    m_sources.append(m_url);
+    // Another host's bytes are taken only where a hash checks them.
+    if (!m_expected.sha256Hex.isEmpty())
+        for (const QUrl& m : std::as_const(m_expected.mirrors))
+            if (isWebAddress(m.toEncoded().toStdString()))
+                m_sources.append(m);
+    m_waitTimer = new QTimer(this);
+    m_waitTimer->setInterval(1000);
+    connect(m_waitTimer, &QTimer::timeout, this, [this] {
+        if (m_waitClock.elapsed() < m_waitMs) {
+            Q_EMIT changed(); // the countdown
+            return;
+        }
+        m_waitTimer->stop();
+        m_waitMs = 0;
+        send(Ask::Whole);
+        Q_EMIT changed();
+    });
+    m_answerTimer = new QTimer(this);
+    m_answerTimer->setSingleShot(true);
+    connect(m_answerTimer, &QTimer::timeout, this, &DownloadRequest::onAnswerTimeout);
 }
 
 DownloadRequest::~DownloadRequest()
@@ -87,21 +133,32 @@ bool DownloadRequest::isFinished() const
         || m_state == State::Page;
 }
 
+int DownloadRequest::retryInSeconds() const
+{
+    if (!m_waitTimer->isActive())
+        return 0;
+    const qint64 left = m_waitMs - m_waitClock.elapsed();
+    return int(std::max<qint64>(1, (left + 999) / 1000));
+}
+
 void DownloadRequest::start()
 {
     if (!isWebAddress(m_url.toEncoded().toStdString())) {
         fail(u"下载失败：不是网络地址"_s);
         return;
     }
-    send(false);
+    send(Ask::Whole);
 }
 
-void DownloadRequest::send(bool resume)
+void DownloadRequest::send(Ask ask)
 {
-    if (!resume)
-        m_finalUrl = m_url;
+    // A resume asks the same host (after its redirects) again; anything else
+    // starts at the source's own address.
+    if (ask != Ask::Resume)
+        m_finalUrl = m_sources.value(m_source, m_url);
     m_hops = 0;
-    m_ranged = resume;
+    m_ranged = ask != Ask::Whole;
+    m_continuing = ask == Ask::Continue;
     request(m_finalUrl);
 }
 
@@ -117,7 +174,10 @@ void DownloadRequest::request(const QUrl& url)
     request.setRawHeader("Accept-Encoding", "identity");
     if (m_ranged) {
         request.setRawHeader("Range", "bytes=" + QByteArray::number(m_received) + '-');
-        request.setRawHeader("If-Range", !m_etag.isEmpty() ? m_etag : m_lastModified);
+        // Another host's validators say nothing of this one's file: there
+        // the hash at the end decides.
+        if (!m_continuing)
+            request.setRawHeader("If-Range", !m_etag.isEmpty() ? m_etag : m_lastModified);
     }
     m_headersTaken = false;
     m_finishedEarly = false;
@@ -126,6 +186,23 @@ void DownloadRequest::request(const QUrl& url)
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &DownloadRequest::onHeaders);
     connect(m_reply, &QNetworkReply::readyRead, this, &DownloadRequest::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &DownloadRequest::onFinished);
+    // A host that takes the connection and never answers gives way to the
+    // next source long before the stall limit.
+    m_answerTimer->start(ANSWER_MS);
+}
+
+void DownloadRequest::onAnswerTimeout()
+{
+    if (!m_reply || m_headersTaken)
+        return;
+    const QString host = m_finalUrl.authority();
+    qWarning("kivo: %s: no answer from %s", qPrintable(m_url.toString()), qPrintable(host));
+    if (m_state == State::Connecting) {
+        sourceFailed(u"下载失败：%1 没有回答"_s.arg(host), true);
+        return;
+    }
+    // A resume or continuation that hears nothing: a break like any other.
+    m_reply->abort(); // finished() follows, as for a stall
 }
 
 bool DownloadRequest::isRedirect() const
@@ -167,8 +244,11 @@ void DownloadRequest::onHeaders()
     if (isRedirect())
         return; // a hop: followed once it has ended
     m_headersTaken = true;
+    m_answerTimer->stop();
     if (m_state == State::Connecting)
         takeFirstAnswer(status);
+    else if (m_resuming && m_continuing)
+        takeContinueAnswer(status);
     else if (m_resuming)
         takeResumeAnswer(status);
 }
@@ -179,11 +259,12 @@ bool DownloadRequest::takeFirstAnswer(int status)
         parseContentDisposition(m_reply->rawHeader("Content-Disposition").toStdString());
     const QByteArray type =
         m_reply->rawHeader("Content-Type").split(';').first().trimmed().toLower();
-    if (!disposition.attachment && (type == "text/html" || type == "application/xhtml+xml")) {
+    if (status >= 200 && status < 300 && !disposition.attachment
+        && (type == "text/html" || type == "application/xhtml+xml")) {
         if (!m_expected.sha256Hex.isEmpty()) {
             // A checked entry names a file. Handing its address to the
             // browser would fetch it again with no check at all.
-            fail(u"下载失败：服务器给出的是网页，不是文件"_s);
+            sourceFailed(u"下载失败：服务器给出的是网页，不是文件"_s, false);
             return false;
         }
         // A page, not a file: a hidden page helps nobody, the browser shows it.
@@ -193,8 +274,12 @@ bool DownloadRequest::takeFirstAnswer(int status)
         return false;
     }
     if (status < 200 || status >= 300) {
-        qWarning("kivo: %s answered %d", qPrintable(m_url.toString()), status);
-        fail(u"下载失败：服务器回答 %1"_s.arg(status));
+        qWarning("kivo: %s answered %d", qPrintable(m_finalUrl.toString()), status);
+        sourceFailed(u"下载失败：%1 回答 %2"_s.arg(m_finalUrl.authority()).arg(status),
+                     isPassingStatus(status),
+                     status == 429 || status == 503
+                         ? retryAfterSeconds(m_reply->rawHeader("Retry-After"))
+                         : -1);
         return false;
     }
     takeFileFacts();
@@ -225,6 +310,7 @@ bool DownloadRequest::takeResumeAnswer(int status)
             && (etag.isEmpty() || m_etag.isEmpty() || etag == m_etag)) {
             m_total = r->total;
             m_resuming = false;
+            m_mixed = true;
             Q_EMIT changed();
             return true;
         }
@@ -234,6 +320,7 @@ bool DownloadRequest::takeResumeAnswer(int status)
             return false;
         takeFileFacts();
         m_resuming = false;
+        m_mixed = false;
         Q_EMIT changed();
         return true;
     }
@@ -245,8 +332,90 @@ bool DownloadRequest::takeResumeAnswer(int status)
     }
     ++m_resumes;
     if (restartFile())
-        send(false);
+        send(Ask::Whole);
     return false;
+}
+
+bool DownloadRequest::takeContinueAnswer(int status)
+{
+    const qint64 size = m_expected.size >= 0 ? m_expected.size : m_total;
+    if (status == 206) {
+        // The rest of a file of the same length; the hash decides whether
+        // it is the same file.
+        const std::optional<ContentRange> r =
+            parseContentRange(m_reply->rawHeader("Content-Range").trimmed().toStdString());
+        if (r && r->first == m_received && r->total >= 0 && r->last == r->total - 1
+            && (size < 0 || r->total == size)) {
+            m_total = r->total;
+            m_resuming = false;
+            m_continuing = false;
+            m_mixed = true;
+            Q_EMIT changed();
+            return true;
+        }
+    } else if (status == 200) {
+        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        if (size < 0 || !length.isValid() || length.toLongLong() == size) {
+            // The whole file from this source instead.
+            if (!restartFile())
+                return false;
+            takeFileFacts();
+            m_resuming = false;
+            m_continuing = false;
+            m_mixed = false;
+            Q_EMIT changed();
+            return true;
+        }
+    }
+    // Not the rest of this file: the next source, as after a break.
+    dropReply();
+    if (m_resumes >= MAX_RESUMES * int(m_sources.size()) || !continueElsewhere())
+        fail(u"下载失败：网络连接中断或服务器出错"_s);
+    return false;
+}
+
+bool DownloadRequest::continueElsewhere()
+{
+    if (m_sources.size() < 2)
+        return false;
+    ++m_resumes;
+    m_source = (m_source + 1) % int(m_sources.size());
+    m_resuming = true;
+    Q_EMIT changed();
+    send(m_received > 0 ? Ask::Continue : Ask::Whole);
+    return true;
+}
+
+void DownloadRequest::sourceFailed(const QString& why, bool retryable, int retryAfterS)
+{
+    dropReply();
+    m_answerTimer->stop();
+    m_failure = why;
+    m_waitReason = why.section(u'：', 1);
+    m_roundRetryable = m_roundRetryable || retryable;
+    m_roundRetryAfterS = std::max(m_roundRetryAfterS, retryAfterS);
+    if (m_source + 1 < m_sources.size()) {
+        ++m_source;
+        send(Ask::Whole);
+        Q_EMIT changed();
+        return;
+    }
+    if (!m_roundRetryable || m_round >= MAX_RETRIES) {
+        fail(m_failure);
+        return;
+    }
+    // Every source failed, for a reason that may pass: all of them again
+    // after a wait that doubles, or as long as a server asked.
+    const int backoff = 1 << m_round;
+    const int seconds = std::clamp(m_roundRetryAfterS, backoff, RETRY_AFTER_LIMIT_S);
+    ++m_round;
+    m_source = 0;
+    m_roundRetryable = false;
+    m_roundRetryAfterS = -1;
+    m_waitMs = seconds * 1000;
+    m_waitClock.start();
+    m_waitTimer->start();
+    Q_EMIT changed();
 }
 
 bool DownloadRequest::restartFile()
@@ -357,10 +526,9 @@ void DownloadRequest::onFinished()
     const QString why = m_reply->errorString();
     if (m_state == State::Connecting) {
         // No answer to offer: no server, a refused or endless redirect.
-        dropReply();
-        qWarning("kivo: %s: %s", qPrintable(m_url.toString()), qPrintable(why));
-        m_failure = u"下载失败：无法从 %1 取得文件（%2）"_s.arg(m_finalUrl.authority(), why);
-        finish(State::Failed);
+        qWarning("kivo: %s: %s", qPrintable(m_finalUrl.toString()), qPrintable(why));
+        sourceFailed(u"下载失败：无法从 %1 取得文件（%2）"_s.arg(m_finalUrl.authority(), why),
+                     isNetworkBreak(error));
         return;
     }
     if (m_state != State::InProgress)
@@ -371,6 +539,17 @@ void DownloadRequest::onFinished()
         return;
     }
     dropReply();
+    // Breaks that brought more bytes than any before do not use up the
+    // budget: a connection that keeps delivering is worth continuing.
+    if (m_received > m_mostAtBreak) {
+        m_mostAtBreak = m_received;
+        m_resumes = 0;
+    }
+    if (isNetworkBreak(error) && m_sources.size() > 1
+        && m_resumes < MAX_RESUMES * int(m_sources.size())) {
+        continueElsewhere(); // the rest from the next source
+        return;
+    }
     if (!isNetworkBreak(error) || m_resumes >= MAX_RESUMES) {
         fail(u"下载失败：网络连接中断或服务器出错"_s);
         return;
@@ -386,7 +565,7 @@ void DownloadRequest::onFinished()
         // Without a validator the rest could be of another file: the whole
         // again (its answer is taken as a restart).
         const bool sameFile = !m_etag.isEmpty() || !m_lastModified.isEmpty();
-        send(m_received > 0 && sameFile);
+        send(m_received > 0 && sameFile ? Ask::Resume : Ask::Whole);
     });
 }
 
@@ -409,8 +588,10 @@ void DownloadRequest::complete()
         const QByteArray hex = QByteArray(reinterpret_cast<const char*>(digest), sizeof digest).toHex();
         if (!m_hash || hex != m_expected.sha256Hex
             || (m_expected.size >= 0 && m_received != m_expected.size)) {
-            qWarning("kivo: %s does not match the catalogue's SHA-256; removed",
-                     qPrintable(m_url.toString()));
+            qWarning("kivo: %s from %s does not match the catalogue's SHA-256",
+                     qPrintable(m_url.toString()), qPrintable(m_finalUrl.authority()));
+            if (m_hash && wholeFromNextSource())
+                return;
             fail(u"下载失败：文件与目录的校验值不符，可能已被篡改，已删除"_s);
             return;
         }
@@ -432,6 +613,27 @@ void DownloadRequest::complete()
     markFileOrigin(m_target.toStdString(), m_finalUrl.toEncoded().toStdString());
     m_verified = !m_expected.sha256Hex.isEmpty();
     finish(State::Completed);
+}
+
+bool DownloadRequest::wholeFromNextSource()
+{
+    if (m_mixed && !m_wholeAgain) {
+        // Pieces of several answers: once more whole, from one host (the
+        // sources in their order again), before any host is blamed.
+        m_wholeAgain = true;
+        m_source = 0;
+    } else if (m_source + 1 < m_sources.size()) {
+        ++m_source; // this host's bytes are not the file
+    } else {
+        return false;
+    }
+    if (!restartFile())
+        return true; // failed, and said why
+    m_mixed = false;
+    m_resuming = true;
+    Q_EMIT changed();
+    send(Ask::Whole);
+    return true;
 }
 
 void DownloadRequest::cancel()
@@ -456,6 +658,8 @@ void DownloadRequest::finish(State state)
 {
     m_state = state;
     m_resuming = false;
+    m_waitTimer->stop();
+    m_answerTimer->stop();
     Q_EMIT changed();
 }
 

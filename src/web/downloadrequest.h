@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -12,14 +13,17 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 class QTemporaryFile;
+class QTimer;
 struct crypto_hash_sha256_state;
 
 // What the catalogue says a file is: its SHA-256 (hexadecimal; empty: not
-// checked) and its size in bytes (-1: not said).
+// checked), its size in bytes (-1: not said) and other hosts of the same
+// bytes, tried in order when the address fails (only beside a hash).
 struct ExpectedFile
 {
     QByteArray sha256Hex;
     qint64 size = -1;
+    QList<QUrl> mirrors;
 };
 
 // One press of a download entry, fetched by our own HTTP client: the request
@@ -29,6 +33,13 @@ struct ExpectedFile
 // own beside the chosen one, hashed as it arrives, held to its size, resumed
 // after a network break, and given the chosen name only once complete and
 // matching what the catalogue expects.
+//
+// Its sources are the address and, for a checked file, the catalogue's
+// mirrors. A source that cannot be reached, answers with an error, stalls or
+// sends bytes that fail the check gives way to the next; a transfer broken
+// on one continues on the next with the rest. Once every source has failed
+// for a reason that may pass (no connection, 5xx, 408, 429), all are tried
+// again after 1, 2 and 4 seconds (or what Retry-After asks, up to a minute).
 class DownloadRequest final : public QObject
 {
     Q_OBJECT
@@ -50,6 +61,11 @@ public:
     };
 
     static constexpr int MAX_REDIRECTS = 10;
+    // Rounds over every source after the first, and the wait before each.
+    static constexpr int MAX_RETRIES = 3;
+    static constexpr int RETRY_AFTER_LIMIT_S = 60;
+    // No answer's headers for this long: the source counts as unreachable.
+    static constexpr int ANSWER_MS = 8000;
     // Network breaks a transfer survives before it gives up.
     static constexpr int MAX_RESUMES = 5;
     // No byte for this long counts as a break.
@@ -72,6 +88,12 @@ public:
     bool isFinished() const;
     // Reconnecting after a network break.
     bool isResuming() const { return m_resuming; }
+    // Which source the bytes come from: 0 the address, n the nth mirror.
+    int sourceIndex() const { return m_source; }
+    // Seconds until every source is tried again; 0 when not waiting.
+    int retryInSeconds() const;
+    // Why the wait: the last source's failure, briefly.
+    QString waitReason() const { return m_waitReason; }
     QString failure() const { return m_failure; }
     // Completed, and the catalogue's SHA-256 matched.
     bool isVerified() const { return m_verified; }
@@ -90,7 +112,22 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void send(bool resume);
+    enum class Ask
+    {
+        Whole,    // the whole file from the current source
+        Resume,   // the rest from the same host, if it is still the same file
+        Continue, // the rest from another source: the hash decides
+    };
+    void send(Ask ask);
+    // The current source failed before its file was taken. Retryable: the
+    // same may work later. retryAfterS: what the server asked (-1: nothing).
+    void sourceFailed(const QString& why, bool retryable, int retryAfterS = -1);
+    // A transfer broken on one source goes on at the next one; false when
+    // there is no other source.
+    bool continueElsewhere();
+    // Whether another source may still send the whole file after a bad one.
+    bool wholeFromNextSource();
+    void onAnswerTimeout();
     void request(const QUrl& url);
     bool isRedirect() const;
     void follow();
@@ -99,6 +136,7 @@ private:
     void onFinished();
     bool takeFirstAnswer(int status);
     bool takeResumeAnswer(int status);
+    bool takeContinueAnswer(int status);
     // Back to no bytes: false (and failed) when the file cannot be emptied.
     bool restartFile();
     void complete();
@@ -130,9 +168,23 @@ private:
     bool m_ranged = false;          // the current request asks for the rest
     int m_hops = 0;
     int m_resumes = 0;
+    qint64 m_mostAtBreak = 0; // the most bytes held at any break so far
     bool m_verified = false;
     QString m_failure;
     QElapsedTimer m_sinceNotice;
+    QList<QUrl> m_sources;
+    int m_source = 0;
+    int m_round = 0;                // retry rounds over all sources so far
+    bool m_roundRetryable = false;  // a failure of this round may pass
+    int m_roundRetryAfterS = -1;
+    QString m_waitReason;
+    QTimer* m_waitTimer = nullptr;  // the wait before the next round
+    QTimer* m_answerTimer = nullptr;
+    QElapsedTimer m_waitClock;
+    int m_waitMs = 0;
+    bool m_continuing = false;      // asking another source for the rest
+    bool m_mixed = false;           // the file's bytes came in more than one answer
+    bool m_wholeAgain = false;      // fetched whole once more after a mixed file failed
     QByteArray m_block; // the bytes of one read, on their way to the file
 };
 

@@ -74,28 +74,53 @@ void Downloads::fetch(const QUrl& address)
         request->deleteLater();
     });
     connect(request, &DownloadRequest::changed, this, [this, request] {
-        if (request->state() != DownloadRequest::State::Failed || !m_awaiting.contains(request))
+        if (!m_awaiting.contains(request))
+            return;
+        const QUrl pressed = request->url();
+        const auto again = [box = QPointer<Downloads>(this), pressed] {
+            if (box)
+                box->fetch(pressed);
+        };
+        DownloadDialog* shown = dialogOf(request);
+        if (request->state() == DownloadRequest::State::Connecting && request->retryInSeconds() > 0
+            && !shown) {
+            // Every source failed once: the wait before the next try is
+            // shown, counting down, with 取消.
+            auto* dialog = new DownloadDialog(request, suggestedPath(*request), m_shell);
+            dialog->offerRetry(again);
+            showDialog(dialog);
+            return;
+        }
+        if (request->state() != DownloadRequest::State::Failed)
             return;
         m_awaiting.removeAll(request);
+        Q_EMIT unanswered(pressed, request->failure());
+        if (shown)
+            return; // its dialogue says why and offers 重试
         // Nothing was offered: said with its reason, never left as a press
         // that did nothing, and 重试 presses again.
         auto* dialog = new DownloadDialog(suggestedPath(*request), request->failure(), m_shell);
-        const QUrl pressed = request->url();
-        dialog->offerRetry([box = QPointer<Downloads>(this), pressed] {
-            if (box)
-                box->fetch(pressed);
-        });
+        dialog->offerRetry(again);
         showDialog(dialog);
-        Q_EMIT unanswered(pressed, request->failure());
         request->deleteLater();
     });
     request->start();
+}
+
+DownloadDialog* Downloads::dialogOf(const DownloadRequest* request) const
+{
+    for (const QPointer<DownloadDialog>& d : m_running)
+        if (d && d->request() == request)
+            return d;
+    return nullptr;
 }
 
 void Downloads::onOffered(DownloadRequest* offer)
 {
     QPointer<DownloadRequest> request(offer);
     disconnect(offer, &DownloadRequest::changed, this, nullptr);
+    // The dialogue that showed the waits, if the file came after some.
+    QPointer<DownloadDialog> waited = dialogOf(offer);
     const QString suggested = suggestedPath(*request);
     Q_EMIT offered(suggested);
     const QString chosen = m_dialogs.askSavePath(QApplication::activeWindow(), suggested);
@@ -104,7 +129,10 @@ void Downloads::onOffered(DownloadRequest* offer)
         return; // ended meanwhile (the program is closing)
     if (chosen.isEmpty()) {
         request->cancel(); // the user said no: nothing is written
-        request->deleteLater();
+        if (waited)
+            waited->close();
+        else
+            request->deleteLater();
         return;
     }
 
@@ -117,9 +145,18 @@ void Downloads::onOffered(DownloadRequest* offer)
         request->deleteLater();
         dialog = new DownloadDialog(
             chosen, u"下载失败：无法写入文件夹 %1"_s.arg(QDir::toNativeSeparators(folder)), m_shell);
+    } else if (waited) {
+        waited->setTargetPath(target.absoluteFilePath());
+        request->accept(target.absoluteFilePath());
+        waited->show();
+        Q_EMIT dialogRecalled(waited);
+        return;
     } else {
         request->accept(target.absoluteFilePath());
         dialog = new DownloadDialog(request, target.absoluteFilePath(), m_shell);
+    }
+    if (waited) {
+        waited->close(); // its request is gone: the new dialogue says why
     }
     showDialog(dialog);
 }

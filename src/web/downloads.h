@@ -63,6 +63,8 @@ private:
     // The cleaned name the server suggested (else the address's last part)
     // in the folder the save dialogue opens in.
     QString suggestedPath(const DownloadRequest& request) const;
+    // The dialogue that shows this request, if one does yet.
+    DownloadDialog* dialogOf(const DownloadRequest* request) const;
     // Shows a new dialogue where it hides no other, and tells of it.
     void showDialog(DownloadDialog* dialog);
 

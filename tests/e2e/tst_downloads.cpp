@@ -498,6 +498,7 @@ private Q_SLOTS:
         QCOMPARE(applied.first().first().toBool(), false); // fetched, not cached
         expected["谷歌浏览器79"] = u"校验示例"_s;
         expected["谷歌浏览器80"] = u"篡改示例"_s;
+        expected["谷歌浏览器81"] = u"备用地址示例"_s;
         QCOMPARE(captions(), expected);
         QVERIFY(QFile::exists(loader.cachedFeedPath()));
 
@@ -517,6 +518,18 @@ private Q_SLOTS:
         QVERIFY(!altered->findChild<QPushButton*>(u"openFile"_s)->isVisible());
         QVERIFY(good->findChild<QPushButton*>(u"openFile"_s)->isVisible());
         QCOMPARE(folderEntries(), QStringList{goodName}); // the altered file is gone
+
+        // The slot whose host is down comes from its mirror, checked.
+        DownloadDialog* mirrored = pressForDialog(u"谷歌浏览器81"_s);
+        QVERIFY(mirrored);
+        QTRY_COMPARE_WITH_TIMEOUT(mirrored->outcome(), DownloadDialog::Outcome::Completed, 60000);
+        QVERIFY(mirrored->isVerified());
+        QCOMPARE(mirrored->request()->sourceIndex(), 1);
+        const QString mirroredName =
+            QFileInfo(QString::fromUtf8(DEMO_FEED_MIRRORED_PATH)).fileName();
+        QCOMPARE(readAll(QDir(downloadFolder()).filePath(mirroredName)),
+                 QByteArray::fromStdString(DemoPayload(DEMO_FEED_MIRRORED_PATH)));
+        QFile::remove(QDir(downloadFolder()).filePath(mirroredName));
 
         // An entry without a hash is kept as before, unmarked.
         DownloadDialog* plain = pressForDialog(u"Office2019"_s);
@@ -1068,7 +1081,9 @@ private Q_SLOTS:
         QSignalSpy offered(m_downloads.get(), &Downloads::offered);
         QPointer<DownloadDialog> failed = pressForDialog(u"ps"_s);
         QVERIFY(failed);
-        QCOMPARE(failed->outcome(), DownloadDialog::Outcome::Failed);
+        // Tried again after 1, 2 and 4 seconds, counting down, then given up.
+        QVERIFY2(failed->statusText().contains(u"1 秒后重试"_s), qPrintable(failed->statusText()));
+        QTRY_COMPARE_WITH_TIMEOUT(failed->outcome(), DownloadDialog::Outcome::Failed, 30000);
         QCOMPARE(offered.count(), 0);
         QVERIFY2(failed->statusText().contains(u"127.0.0.1:%1"_s.arg(port)),
                  qPrintable(failed->statusText()));
@@ -1089,6 +1104,169 @@ private Q_SLOTS:
         QVERIFY(!failed || !failed->isVisible()); // the failed press's dialogue made way
         QCOMPARE(readAll(QDir(downloadFolder()).filePath(u"PS 2023.zip"_s)),
                  QByteArray::fromStdString(DemoPayload(findCatalogueEntry("ps")->path)));
+    }
+
+    void aMirrorTakesOver_data()
+    {
+        QTest::addColumn<QStringList>("primary"); // the address's server; empty: nothing listens
+        QTest::addColumn<int>("primaryAnswers");
+        QTest::addColumn<QString>("mirrorRange"); // what the mirror is asked for first
+        QTest::newRow("refused") << QStringList() << 0 << QString();
+        QTest::newRow("takes the connection, never answers") << QStringList{u"--silent"_s} << 1
+                                                            << QString();
+        QTest::newRow("404") << QStringList{u"--fail-status"_s, u"404"_s} << 1 << QString();
+        QTest::newRow("bytes that fail the hash") << QStringList{u"--corrupt"_s} << 1 << QString();
+        QTest::newRow("broken after 100000 bytes: the rest from the mirror")
+            << QStringList{u"--cut-at"_s, u"100000"_s} << 1 << u"bytes=100000-"_s;
+    }
+
+    // A checked entry's mirrors stand in for a host that is down, silent,
+    // wrong or broken: the file comes whole and verified from the next one,
+    // and the dialogue says which source it uses.
+    void aMirrorTakesOver()
+    {
+        SKIP_WITHOUT_SCRIPTED_SERVER();
+        QFETCH(QStringList, primary);
+        QFETCH(int, primaryAnswers);
+        QFETCH(QString, mirrorRange);
+        const int size = 300000;
+        const QString path = u"/feed/Mirrored.zip"_s;
+        ScriptedDownloadServer first;
+        QVERIFY(first.start(m_script, size, primary));
+        if (primary.isEmpty())
+            first.stop(); // its port now refuses
+        ScriptedDownloadServer mirror;
+        QVERIFY(mirror.start(m_script, size, {u"--rate"_s, u"400000"_s}));
+        const std::string text =
+            feedSlot("谷歌浏览器79", "备用示例", first.base() + path, mirror.body(path), size)
+            + "mirror = " + mirror.base().toStdString() + path.toStdString() + "\n";
+        QVERIFY(showFeedPage(text, m_files.baseAddress()));
+        DownloadDialog* dialog = pressForDialog(u"谷歌浏览器79"_s);
+        QVERIFY(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->statusText() == u"正在从备用地址 1 下载…"_s
+                                     || dialog->outcome() != DownloadDialog::Outcome::Running,
+                                 20000);
+        QCOMPARE(dialog->statusText(), u"正在从备用地址 1 下载…"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->outcome(), DownloadDialog::Outcome::Completed, 30000);
+        QVERIFY(dialog->isVerified());
+        QCOMPARE(readAll(QDir(downloadFolder()).filePath(u"Mirrored.zip"_s)), mirror.body(path));
+        QCOMPARE(folderEntries(), QStringList{u"Mirrored.zip"_s});
+        if (!primary.isEmpty())
+            QTRY_COMPARE(first.filesServed(path).size(), primaryAnswers);
+        QTRY_COMPARE(mirror.filesServed(path).size(), 1);
+        QCOMPARE(mirror.filesServed(path).first().value(u"range"_s).toString(), mirrorRange);
+        QCOMPARE(mirror.filesServed(path).first().value(u"if_range"_s).toString(), QString());
+    }
+
+    // Pieces of two hosts that do not make the file: fetched once more
+    // whole, from the first host, before any host is given up.
+    void aMixedFileThatFailsIsFetchedWholeOnce()
+    {
+        SKIP_WITHOUT_SCRIPTED_SERVER();
+        const int size = 300000;
+        const QString path = u"/feed/Mirrored.zip"_s;
+        ScriptedDownloadServer first;
+        QVERIFY(first.start(m_script, size, {u"--cut-at"_s, u"100000"_s}));
+        ScriptedDownloadServer mirror;
+        QVERIFY(mirror.start(m_script, size, {u"--corrupt"_s}));
+        const std::string text =
+            feedSlot("谷歌浏览器79", "备用示例", first.base() + path, first.body(path), size)
+            + "mirror = " + mirror.base().toStdString() + path.toStdString() + "\n";
+        QVERIFY(showFeedPage(text, m_files.baseAddress()));
+        DownloadDialog* dialog = pressForDialog(u"谷歌浏览器79"_s);
+        QVERIFY(dialog);
+        // The first host broke, the mirror's rest fails the hash: the whole
+        // again from the first host, which this time sends all of it.
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->outcome(), DownloadDialog::Outcome::Completed, 30000);
+        QVERIFY(dialog->isVerified());
+        QCOMPARE(readAll(QDir(downloadFolder()).filePath(u"Mirrored.zip"_s)), first.body(path));
+        QCOMPARE(folderEntries(), QStringList{u"Mirrored.zip"_s});
+        QTRY_COMPARE(first.filesServed(path).size(), 2);
+        QCOMPARE(first.filesServed(path)[1].value(u"range"_s).toString(), QString());
+        QCOMPARE(mirror.filesServed(path).size(), 1);
+        QCOMPARE(mirror.filesServed(path)[0].value(u"range"_s).toString(), u"bytes=100000-"_s);
+    }
+
+    void serverSideFailuresAreTriedAgain_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("answers");     // GETs the server answered
+        QTest::addColumn<bool>("completes");
+        QTest::addColumn<QString>("firstStatus"); // the dialogue's first words, once shown
+        QTest::addColumn<int>("leastMs");     // press to outcome, at least
+        QTest::newRow("503 twice")
+            << QStringList{u"--fail-status"_s, u"503"_s, u"--fail-times"_s, u"2"_s} << 3 << true
+            << u"回答 503，1 秒后重试…"_s << 3000;
+        QTest::newRow("429 with Retry-After: 3")
+            << QStringList{u"--fail-status"_s, u"429"_s, u"--fail-times"_s, u"1"_s,
+                           u"--retry-after"_s, u"3"_s}
+            << 2 << true << u"回答 429，3 秒后重试…"_s << 3000;
+        QTest::newRow("408 every time: three more tries, then said")
+            << QStringList{u"--fail-status"_s, u"408"_s} << 4 << false
+            << u"回答 408，1 秒后重试…"_s << 7000;
+        QTest::newRow("404: never asked again")
+            << QStringList{u"--fail-status"_s, u"404"_s} << 1 << false << u"回答 404"_s << 0;
+    }
+
+    // Statuses of the server's side that may pass are asked again after
+    // 1, 2 and 4 seconds (or as long as Retry-After says), counting down in
+    // the dialogue; other errors are said at once, with 重试.
+    void serverSideFailuresAreTriedAgain()
+    {
+        SKIP_WITHOUT_SCRIPTED_SERVER();
+        QFETCH(QStringList, options);
+        QFETCH(int, answers);
+        QFETCH(bool, completes);
+        QFETCH(QString, firstStatus);
+        QFETCH(int, leastMs);
+        ScriptedDownloadServer files;
+        QVERIFY(files.start(m_script, 100000, options));
+        openWindow(pointedAt(files.base().toStdString()));
+        showPage(2);
+        takeTheSuggestion();
+        QElapsedTimer clock;
+        clock.start();
+        DownloadDialog* dialog = pressForDialog(u"Office2019"_s);
+        QVERIFY(dialog);
+        QVERIFY2(dialog->statusText().contains(firstStatus), qPrintable(dialog->statusText()));
+        QVERIFY2(dialog->statusText().contains(u"127.0.0.1:%1"_s.arg(files.port())),
+                 qPrintable(dialog->statusText()));
+        const auto outcome = completes ? DownloadDialog::Outcome::Completed
+                                       : DownloadDialog::Outcome::Failed;
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->outcome(), outcome, 30000);
+        QVERIFY2(clock.elapsed() >= leastMs, qPrintable(QString::number(clock.elapsed())));
+        const QString path = QString::fromStdString(findCatalogueEntry("Office2019")->path);
+        QTRY_COMPARE(files.filesServed(path).size(), answers);
+        QTest::qWait(completes ? 0 : 1500); // no further try after the end
+        QCOMPARE(files.filesServed(path).size(), answers);
+        QCOMPARE(dialog->findChild<QPushButton*>(u"retry"_s)->isVisible(), !completes);
+        if (completes)
+            QCOMPARE(readAll(QDir(downloadFolder()).filePath(u"Microsoft Office 2019.zip"_s)),
+                     files.body(path));
+        else
+            QVERIFY(folderEntries().isEmpty());
+    }
+
+    // 取消 while the dialogue counts down ends the press: nothing more is
+    // asked, nothing is written.
+    void cancellingTheWaitEndsThePress()
+    {
+        SKIP_WITHOUT_SCRIPTED_SERVER();
+        ScriptedDownloadServer files;
+        QVERIFY(files.start(m_script, 100000, {u"--fail-status"_s, u"503"_s}));
+        openWindow(pointedAt(files.base().toStdString()));
+        showPage(2);
+        takeTheSuggestion();
+        DownloadDialog* dialog = pressForDialog(u"Office2019"_s);
+        QVERIFY(dialog);
+        QVERIFY(dialog->statusText().contains(u"秒后重试"_s));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(u"cancel"_s), Qt::LeftButton);
+        QCOMPARE(dialog->outcome(), DownloadDialog::Outcome::Cancelled);
+        QTest::qWait(2500);
+        const QString path = QString::fromStdString(findCatalogueEntry("Office2019")->path);
+        QCOMPARE(files.filesServed(path).size(), 1);
+        QCOMPARE(m_saveDialog.suggested.size(), 0);
+        QVERIFY(folderEntries().isEmpty());
     }
 
     // A server that breaks every attempt at the same place: the retries end,

@@ -21,6 +21,13 @@ Options:
   --validators V    etag, lastmod, both or none (default both)
   --changed         the file is another after its first answer
   --chunked         no Content-Length: chunked transfer encoding
+  --fail-status C   answer GETs with status C instead of the file ...
+  --fail-times N    ... the first N of them (default: all)
+  --retry-after S   send Retry-After: S with those answers
+  --silent          take each connection and never answer it
+  --corrupt         one byte of every answer altered (the length kept)
+
+A Range request without If-Range is answered with its range.
 """
 import argparse
 import json
@@ -42,9 +49,14 @@ parser.add_argument("--cut-at", type=int, default=-1)
 parser.add_argument("--validators", default="both")
 parser.add_argument("--changed", action="store_true")
 parser.add_argument("--chunked", action="store_true")
+parser.add_argument("--fail-status", type=int, default=0)
+parser.add_argument("--fail-times", type=int, default=-1)
+parser.add_argument("--retry-after")
+parser.add_argument("--silent", action="store_true")
+parser.add_argument("--corrupt", action="store_true")
 ARGS = parser.parse_args()
 
-STATE = {"answers": 0, "cut": False}
+STATE = {"answers": 0, "cut": False, "failed": 0}
 
 
 def body_for(path, version):
@@ -92,6 +104,21 @@ class Handler(BaseHTTPRequestHandler):
         path = urllib.parse.unquote(raw)
         entry = {"method": "GET", "path": path, "range": self.headers.get("Range"),
                  "if_range": self.headers.get("If-Range")}
+        if ARGS.silent:
+            log(status=0, sent=0, complete=False, **entry)
+            time.sleep(60)
+            return
+        if ARGS.fail_status and (ARGS.fail_times < 0 or STATE["failed"] < ARGS.fail_times):
+            STATE["failed"] += 1
+            self.send_response(ARGS.fail_status)
+            if ARGS.retry_after is not None:
+                self.send_header("Retry-After", ARGS.retry_after)
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Content-Length", "4")
+            self.end_headers()
+            self.wfile.write(b"busy")
+            log(status=ARGS.fail_status, sent=0, complete=True, **entry)
+            return
         if ARGS.redirect_to:
             self.redirect(ARGS.redirect_to, entry)
             return
@@ -104,13 +131,16 @@ class Handler(BaseHTTPRequestHandler):
 
         version = 1 if ARGS.changed and STATE["answers"] > 0 else 0
         body = body_for(original, version)
+        if ARGS.corrupt:
+            middle = len(body) // 2
+            body = body[:middle] + bytes([(body[middle] + 1) % 256]) + body[middle + 1:]
         etag = '"v%d"' % version
         lastmod = "Wed, 0%d Dec 2026 10:00:00 GMT" % (version + 1)
         validators = {"etag": ARGS.validators in ("etag", "both"),
                       "lastmod": ARGS.validators in ("lastmod", "both")}
         m = re.match(r"bytes=(\d+)-$", self.headers.get("Range", ""))
         if_range = self.headers.get("If-Range")
-        same = if_range is not None and (
+        same = if_range is None or (
             (validators["etag"] and if_range == etag)
             or (validators["lastmod"] and if_range == lastmod))
         STATE["answers"] += 1

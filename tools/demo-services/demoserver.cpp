@@ -324,17 +324,22 @@ std::string DemoFeedText(const std::string& base, std::uint64_t sequence,
     const auto entry = [&base](const char* slot, const char* caption, const std::string& path) {
         const std::string body = DemoPayload(path);
         return FeedEntry{slot, caption, base + path, sha256HexOf(body),
-                         std::int64_t(body.size())};
+                         std::int64_t(body.size()), {}};
     };
+    FeedEntry mirrored = entry("谷歌浏览器81", "备用地址示例", DEMO_FEED_MIRRORED_PATH);
+    mirrored.mirrors = {mirrored.address};
+    mirrored.address = std::string(DEMO_FEED_DEAD_HOST) + DEMO_FEED_MIRRORED_PATH;
     const CatalogueFeed feed{sequence, expiresUnix,
                              {entry("谷歌浏览器79", "校验示例", DEMO_FEED_GOOD_PATH),
-                              entry("谷歌浏览器80", "篡改示例", DEMO_FEED_ALTERED_PATH)}};
+                              entry("谷歌浏览器80", "篡改示例", DEMO_FEED_ALTERED_PATH),
+                              std::move(mirrored)}};
     return "# Kivo launcher catalogue feed (demo)\n" + formatCatalogueFeed(feed);
 }
 
 void DemoServer::addFeedFiles()
 {
     addFile(DEMO_FEED_GOOD_PATH, DemoPayload(DEMO_FEED_GOOD_PATH));
+    addFile(DEMO_FEED_MIRRORED_PATH, DemoPayload(DEMO_FEED_MIRRORED_PATH));
     // The same length, other bytes: what someone on the path slipped in.
     std::string altered = DemoPayload(DEMO_FEED_ALTERED_PATH);
     altered[altered.size() / 2] ^= 0x5a;

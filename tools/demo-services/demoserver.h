@@ -36,8 +36,10 @@ struct RecordedRequest
 std::string DemoPayload(const std::string& path);
 
 // The demo catalogue feed for a server at base ("http://127.0.0.1:<port>"):
-// two placeholder slots of page 2 filled with files of addFeedFiles(), each
-// with a SHA-256: 谷歌浏览器79 matches what is served, 谷歌浏览器80 does not.
+// three placeholder slots of page 2 filled with files of addFeedFiles(), each
+// with a SHA-256: 谷歌浏览器79 matches what is served, 谷歌浏览器80 does not,
+// and 谷歌浏览器81's address is a port where nothing listens while its
+// mirror, on the server, serves the file.
 // Its header has the given sequence and expiry; without them, the current
 // time in seconds (each start newer than the last) and 30 days from now.
 std::string DemoFeedText(const std::string& base);
@@ -45,6 +47,9 @@ std::string DemoFeedText(const std::string& base, std::uint64_t sequence,
                          std::int64_t expiresUnix);
 inline constexpr const char* DEMO_FEED_GOOD_PATH = "/feed/CheckedTool.zip";
 inline constexpr const char* DEMO_FEED_ALTERED_PATH = "/feed/AlteredTool.zip";
+inline constexpr const char* DEMO_FEED_MIRRORED_PATH = "/feed/MirroredTool.zip";
+// Where the mirrored slot's address points: a port nothing listens on.
+inline constexpr const char* DEMO_FEED_DEAD_HOST = "http://127.0.0.1:1";
 
 
 // A short tune of our own for a song page, different per hash (WAV).
