@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The transfer facility's notification routine: kind, three values, task.
 using TransferNotify = std::int32_t (*)(std::int32_t kind, std::int32_t value1,
@@ -38,6 +39,9 @@ struct TransferTask
     // as libcurl writes it ("" for none); nullopt leaves it to libcurl's own
     // reading of the environment.
     std::optional<std::string> proxy = std::nullopt;
+    // Not one of the record's either: other hosts of the same file, tried in
+    // this order when the address fails (the caller checks what arrives).
+    std::vector<std::string> mirrors;
 
     // Releases every text member.
     void releaseTexts();
@@ -53,9 +57,18 @@ inline constexpr std::int32_t TRANSFER_DOWNLOAD = 0x1000;
 // running. A task runs on the facility's own threads: with a known size and
 // a server that answers ranges, worker_count segments in parallel; else one
 // stream. It succeeds only when every byte of the announced length arrived.
+//
+// A segment that breaks or stalls asks again for the rest of its own range
+// (its bytes so far kept), after 1, 2 and 4 s for tries that brought
+// nothing; when the address fails, each mirror in turn continues what the
+// segments hold. What a failed task held is continued by the next task of
+// the same address, file and size, unless the caller rejected the result.
 class Downloader final
 {
 public:
+    // Tries of a segment that brought no byte, after the first.
+    static constexpr int SEGMENT_RETRIES = 3;
+
     Downloader();
     Downloader(const Downloader&) = delete;
     Downloader& operator=(const Downloader&) = delete;
@@ -77,6 +90,9 @@ public:
     // The caller found the finished file unusable (it failed its check): the
     // task counts as failed, so that the next addTask starts afresh.
     void rejectResult();
+    // A failed task left bytes in its file that the next task of the same
+    // file continues.
+    bool holdsPartial() const;
     // Stops whatever runs and releases the task; safe to call more than
     // once, also from the facility's own notification routine.
     void destroy();

@@ -44,6 +44,14 @@ enum class Fetched
 
 } // namespace
 
+// One segment's range and how far it got: the next byte it needs.
+struct Part
+{
+    std::int64_t from = 0;
+    std::int64_t to = 0; // the last byte
+    std::int64_t reached = 0;
+};
+
 struct Downloader::Impl
 {
     std::mutex mutex;
@@ -56,16 +64,28 @@ struct Downloader::Impl
     std::atomic<bool> finished{false};
     std::atomic<bool> success{false};
     std::thread runner;
+    // What a failed task's segments held, for the next task of the same
+    // address, file and size (keptFor); empty once a task succeeded or its
+    // result was rejected.
+    std::vector<Part> kept;
+    std::string keptFor;
 
     void run();
-    Probe probe();
+    Probe probe(const std::string& address);
     // A ranged request for bytes from..to, or (ranged false) the whole file,
     // whose length must be total when total is known. onLength hears the
     // length a whole-file answer announces, before its first byte is kept.
-    Fetched fetch(const std::string& path, std::int64_t from, std::int64_t to, bool ranged,
-                  std::int64_t total, const std::function<void(std::int64_t)>& onLength = {});
-    Fetched segmented(const Probe& p);
-    void configure(CURL* curl) const;
+    // reached, if given, receives the offset up to which bytes are in the
+    // file (from, when none are sure to be).
+    Fetched fetch(const std::string& address, const std::string& path, std::int64_t from,
+                  std::int64_t to, bool ranged, std::int64_t total,
+                  const std::function<void(std::int64_t)>& onLength = {},
+                  std::int64_t* reached = nullptr);
+    // The parts from where they are, each on a thread of its own.
+    Fetched segmented(const std::string& address, std::int64_t total, std::vector<Part>& parts);
+    // Waits seconds, or less when the task is aborted.
+    void pause(int seconds) const;
+    void configure(CURL* curl, const std::string& address) const;
 };
 
 namespace {
@@ -190,9 +210,9 @@ int onSegmentProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t
 
 } // namespace
 
-void Downloader::Impl::configure(CURL* curl) const
+void Downloader::Impl::configure(CURL* curl, const std::string& address) const
 {
-    curlApi().easy_setopt(curl, CURLOPT_URL, task.address.c_str());
+    curlApi().easy_setopt(curl, CURLOPT_URL, address.c_str());
     if (task.proxy)
         curlApi().easy_setopt(curl, CURLOPT_PROXY, task.proxy->c_str());
     curlApi().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
@@ -203,13 +223,13 @@ void Downloader::Impl::configure(CURL* curl) const
                           long(std::max(1, task.connect_timeout_ms)));
     curlApi().easy_setopt(curl, CURLOPT_BUFFERSIZE,
                           long(std::clamp(task.block_size, 1024, CURL_MAX_READ_SIZE)));
-    if (task.address.rfind("ftp", 0) == 0) {
+    if (address.rfind("ftp", 0) == 0) {
         curlApi().easy_setopt(curl, CURLOPT_USERNAME, task.user.c_str());
         curlApi().easy_setopt(curl, CURLOPT_PASSWORD, task.password.c_str());
     }
 }
 
-Probe Downloader::Impl::probe()
+Probe Downloader::Impl::probe(const std::string& address)
 {
     Probe result;
     if (!loadCurl())
@@ -217,7 +237,7 @@ Probe Downloader::Impl::probe()
     CURL* curl = curlApi().easy_init();
     if (!curl)
         return result;
-    configure(curl);
+    configure(curl, address);
     curlApi().easy_setopt(curl, CURLOPT_NOBODY, 1L);
     curlApi().easy_setopt(curl, CURLOPT_TIMEOUT_MS,
                           long(std::max(1, task.connect_timeout_ms + task.receive_timeout_ms)));
@@ -250,10 +270,14 @@ Probe Downloader::Impl::probe()
     return result;
 }
 
-Fetched Downloader::Impl::fetch(const std::string& path, std::int64_t from, std::int64_t to,
-                                bool ranged, std::int64_t total,
-                                const std::function<void(std::int64_t)>& onLength)
+Fetched Downloader::Impl::fetch(const std::string& address, const std::string& path,
+                                std::int64_t from, std::int64_t to, bool ranged,
+                                std::int64_t total,
+                                const std::function<void(std::int64_t)>& onLength,
+                                std::int64_t* reached)
 {
+    if (reached)
+        *reached = from;
     // Each segment writes through a stream of its own, placed once at its
     // offset and buffered: no lock, no seek and no system call per block.
     std::FILE* file = openFileUtf8(path, "r+b");
@@ -268,7 +292,7 @@ Fetched Downloader::Impl::fetch(const std::string& path, std::int64_t from, std:
         std::fclose(file);
         return Fetched::Failed;
     }
-    configure(curl);
+    configure(curl, address);
     Segment seg;
     seg.impl = this;
     seg.file = file;
@@ -295,6 +319,10 @@ Fetched Downloader::Impl::fetch(const std::string& path, std::int64_t from, std:
     const CURLcode rc = curlApi().easy_perform(curl);
     curlApi().easy_cleanup(curl);
     const bool written = std::fclose(file) == 0;
+    if (written && reached)
+        *reached = seg.offset;
+    else if (!written)
+        done -= seg.offset - from; // not sure to be in the file: asked for again
     if (seg.refused)
         return Fetched::RangeRefused;
     if (ranged && !seg.checked && rc == CURLE_OK && seg.status != 206)
@@ -306,19 +334,47 @@ Fetched Downloader::Impl::fetch(const std::string& path, std::int64_t from, std:
     return total < 0 || seg.offset == total ? Fetched::Ok : Fetched::Failed;
 }
 
-Fetched Downloader::Impl::segmented(const Probe& p)
+void Downloader::Impl::pause(int seconds) const
 {
-    const int workers = std::max(1, task.worker_count);
-    const std::int64_t part = (p.total + workers - 1) / workers;
+    const auto until = Clock::now() + std::chrono::seconds(seconds);
+    while (!abort && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+Fetched Downloader::Impl::segmented(const std::string& address, std::int64_t total,
+                                    std::vector<Part>& parts)
+{
     std::vector<std::thread> threads;
-    std::vector<Fetched> results(std::size_t(workers), Fetched::Ok);
-    for (int w = 0; w < workers; ++w) {
-        const std::int64_t from = w * part;
-        const std::int64_t to = std::min(p.total, from + part) - 1;
-        if (from > to)
-            continue;
-        threads.emplace_back([this, from, to, w, &results, total = p.total] {
-            results[std::size_t(w)] = fetch(task.local_file, from, to, true, total);
+    std::vector<Fetched> results(parts.size(), Fetched::Ok);
+    for (std::size_t w = 0; w < parts.size(); ++w) {
+        threads.emplace_back([this, w, &results, &parts, &address, total] {
+            Part& part = parts[w];
+            // A try that brought bytes is worth another at once; one that
+            // brought none waits 1, 2, then 4 s, and after that the segment
+            // gives up on this source.
+            int fruitless = 0;
+            while (part.reached <= part.to && !abort) {
+                std::int64_t reached = part.reached;
+                const Fetched r = fetch(address, task.local_file, part.reached, part.to, true,
+                                        total, {}, &reached);
+                const bool progress = reached > part.reached;
+                part.reached = reached;
+                if (r == Fetched::Ok)
+                    break;
+                if (r == Fetched::RangeRefused && part.reached == part.from) {
+                    results[w] = r; // no ranges here after all
+                    return;
+                }
+                fruitless = progress ? 0 : fruitless + 1;
+                if (fruitless > Downloader::SEGMENT_RETRIES) {
+                    results[w] = Fetched::Failed;
+                    return;
+                }
+                if (fruitless > 0)
+                    pause(1 << (fruitless - 1));
+            }
+            if (part.reached <= part.to)
+                results[w] = Fetched::Failed; // aborted
         });
     }
     for (auto& t : threads)
@@ -346,52 +402,98 @@ void Downloader::Impl::run()
         return file && std::fclose(file) == 0;
     };
 
-    // A leftover from an earlier attempt would otherwise be installed.
+    // What the last failed task held is continued only for the same file:
+    // a leftover of anything else would otherwise be installed.
     std::error_code ec;
-    std::filesystem::remove(filePathOfUtf8(task.local_file), ec);
+    const std::string key =
+        task.address + '\n' + task.local_file + '\n' + std::to_string(exactSize);
+    std::vector<Part> parts;
+    if (exactSize >= 0 && keptFor == key && !kept.empty()
+        && std::filesystem::exists(filePathOfUtf8(task.local_file), ec))
+        parts = std::move(kept);
+    else
+        std::filesystem::remove(filePathOfUtf8(task.local_file), ec);
+    kept.clear();
+    keptFor.clear();
+    const auto held = [&parts] {
+        std::int64_t n = 0;
+        for (const Part& part : parts)
+            n += part.reached - part.from;
+        return n;
+    };
+    done = held();
 
     bool ok = false;
-    // A server that refuses HEAD may still serve the file: the probe's
-    // failure only means nothing is known beforehand.
-    Probe p = probe();
-    // Told the size beforehand: an announcement of another is not the file
-    // (more bytes are refused before the first is kept), and without one the
-    // told size is the limit.
-    const bool told = exactSize >= 0;
-    const bool otherSize = told && p.ok && p.total >= 0 && p.total != exactSize;
-    if (told && p.ok && p.total < 0)
-        p.total = exactSize;
-    if (!abort && !otherSize) {
-        if (p.ok)
+    bool started = false;
+    std::vector<std::string> sources{task.address};
+    sources.insert(sources.end(), task.mirrors.begin(), task.mirrors.end());
+    for (std::size_t source = 0; source < sources.size() && !ok && !abort; ++source) {
+        const std::string& address = sources[source];
+        // A server that refuses HEAD may still serve the file: the probe's
+        // failure only means nothing is known beforehand.
+        Probe p = probe(address);
+        // Told the size beforehand: an announcement of another is not the
+        // file (more bytes are refused before the first is kept), and
+        // without one the told size is the limit.
+        const bool told = exactSize >= 0;
+        if (told && p.ok && p.total >= 0 && p.total != exactSize)
+            continue; // not the file: the next source
+        if (told && p.ok && p.total < 0)
+            p.total = exactSize;
+        if (abort)
+            break;
+        if (p.ok && !started) {
             notifyStarted(p.total);
-        // Made empty here; the segments write into it through their own streams.
-        if (emptyFile()) {
-            bool oneStream = true;
-            if (p.ok && task.worker_count > 1 && p.ranges && p.total > 0) {
-                const Fetched result = segmented(p);
-                ok = result == Fetched::Ok;
-                oneStream = false;
-                if (result == Fetched::RangeRefused && !abort) {
-                    // Ranges not honoured after all: start again as one stream.
-                    done = 0;
-                    oneStream = emptyFile();
-                }
-            }
-            if (oneStream && !abort) {
-                const std::function<void(std::int64_t)> started = [&](std::int64_t length) {
-                    if (!p.ok) // the length is first known now
-                        notifyStarted(length);
-                };
-                const std::int64_t total = p.ok ? p.total : exactSize;
-                ok = fetch(task.local_file, 0, total - 1, false, total, started) == Fetched::Ok;
-            }
-            // Every byte of the announced (or told) length, or no success.
-            const std::int64_t total = p.ok ? p.total : exactSize;
-            if (total >= 0)
-                ok = ok && done.load() == total
-                     && std::filesystem::file_size(filePathOfUtf8(task.local_file), ec)
-                            == std::uintmax_t(total);
+            started = true;
         }
+        bool oneStream = true;
+        if (p.ok && task.worker_count > 1 && p.ranges && p.total > 0) {
+            std::int64_t span = 0;
+            for (const Part& part : parts)
+                span = std::max(span, part.to + 1);
+            if (parts.empty() || span != p.total) {
+                // Made empty here; the segments write into it through
+                // their own streams.
+                parts.clear();
+                const int workers = std::max(1, task.worker_count);
+                const std::int64_t size = (p.total + workers - 1) / workers;
+                for (std::int64_t from = 0; from < p.total; from += size)
+                    parts.push_back({from, std::min(p.total, from + size) - 1, from});
+                done = 0;
+                if (!emptyFile())
+                    break;
+            }
+            const Fetched result = segmented(address, p.total, parts);
+            ok = result == Fetched::Ok;
+            // Ranges not honoured after all: one stream from the start.
+            oneStream = result == Fetched::RangeRefused;
+        }
+        if (oneStream && !abort) {
+            // One stream writes the file from its first byte.
+            parts.clear();
+            done = 0;
+            if (!emptyFile())
+                break;
+            const std::function<void(std::int64_t)> onLength = [&](std::int64_t length) {
+                if (!started) { // the length is first known now
+                    notifyStarted(length);
+                    started = true;
+                }
+            };
+            const std::int64_t total = p.ok ? p.total : exactSize;
+            ok = fetch(address, task.local_file, 0, total - 1, false, total, onLength)
+                == Fetched::Ok;
+        }
+        // Every byte of the announced (or told) length, or no success.
+        const std::int64_t total = p.ok ? p.total : exactSize;
+        if (total >= 0)
+            ok = ok && done.load() == total
+                 && std::filesystem::file_size(filePathOfUtf8(task.local_file), ec)
+                        == std::uintmax_t(total);
+    }
+    if (!ok && held() > 0) {
+        kept = std::move(parts);
+        keptFor = key;
     }
     success = ok && !abort;
     finished = true;
@@ -447,8 +549,18 @@ bool Downloader::addTask(const TransferTask& task, std::int64_t exactSize)
 void Downloader::rejectResult()
 {
     std::lock_guard lock(m_impl->mutex);
-    if (m_impl->finished)
+    if (m_impl->finished) {
         m_impl->success = false;
+        // Nothing of it is continued: the next task starts from nothing.
+        m_impl->kept.clear();
+        m_impl->keptFor.clear();
+    }
+}
+
+bool Downloader::holdsPartial() const
+{
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->finished && !m_impl->kept.empty();
 }
 
 bool Downloader::hasTask() const

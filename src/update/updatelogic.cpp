@@ -1,5 +1,7 @@
 #include "updatelogic.h"
 
+#include "config/siteaddresses.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -88,7 +90,7 @@ std::optional<Release> parseRelease(std::string_view text)
     }
     if (!line.empty())
         lines.push_back(line);
-    if (lines.size() != 4 || lines[0] != "kivo-release 1")
+    if (lines.size() < 4 || lines.size() > 4 + RELEASE_MIRROR_LIMIT || lines[0] != "kivo-release 1")
         return std::nullopt;
     const auto value = [&lines](std::size_t i, std::string_view key) -> std::optional<std::string> {
         const std::string prefix = std::string(key) + " = ";
@@ -102,13 +104,23 @@ std::optional<Release> parseRelease(std::string_view text)
     if (!version || !versionParts(*version) || !size || !isWholeNumber(*size) || !sha
         || sha->size() != 64 || sha->find_first_not_of("0123456789abcdef") != std::string::npos)
         return std::nullopt;
-    return Release{*version, std::stoll(*size), *sha};
+    Release release{*version, std::stoll(*size), *sha, {}};
+    for (std::size_t i = 4; i < lines.size(); ++i) {
+        const auto mirror = value(i, "mirror");
+        if (!mirror || !isWebAddress(*mirror))
+            return std::nullopt;
+        release.mirrors.push_back(*mirror);
+    }
+    return release;
 }
 
 std::string releaseText(const Release& r)
 {
-    return "kivo-release 1\nversion = " + r.version + "\nsize = " + std::to_string(r.size)
-        + "\nsha256 = " + r.sha256 + "\n";
+    std::string text = "kivo-release 1\nversion = " + r.version + "\nsize = "
+        + std::to_string(r.size) + "\nsha256 = " + r.sha256 + "\n";
+    for (const std::string& m : r.mirrors)
+        text += "mirror = " + m + "\n";
+    return text;
 }
 
 std::string releaseAddress(const BuildSettings& settings)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 inline constexpr const char* DOWNLOAD_FILE_NAME = "ZADUZI5.exe.tmp";
@@ -30,8 +31,13 @@ struct Release
     std::string version; // dot-separated whole numbers
     std::int64_t size = 0;
     std::string sha256; // lower-case hexadecimal
+    // Other hosts of the build, tried in this order when the download
+    // address fails (at most RELEASE_MIRROR_LIMIT); the size and hash check
+    // what any of them sends.
+    std::vector<std::string> mirrors;
     bool operator==(const Release&) const = default;
 };
+inline constexpr std::size_t RELEASE_MIRROR_LIMIT = 4;
 inline constexpr std::size_t RELEASE_TEXT_LIMIT = 4096;
 std::optional<Release> parseRelease(std::string_view text);
 std::string releaseText(const Release& release);

@@ -167,6 +167,8 @@ void Updater::startVerifiedDownload()
             QDir(programFolder()).filePath(QString::fromUtf8(DOWNLOAD_FILE_NAME)).toStdString());
         t.notify = &Updater::OnTransferEvent;
         t.proxy = systemProxyFor(t.address);
+        // The signed release's other hosts: its size and hash check them too.
+        t.mirrors = release->mirrors;
         task = t;
         // Named before the transfer starts: a fast one may end at once.
         earlierSize = std::exchange(m_state.release_size, release->size);
@@ -209,13 +211,15 @@ void Updater::reportFailure(const QString& why)
 void Updater::InstallUpdateAndExit()
 {
     if (!m_state.downloader || !m_state.downloader->succeeded()) {
-        // A broken transfer leaves no half build in the program's folder.
+        // A broken transfer leaves no half build in the program's folder,
+        // but for what the next attempt continues (gone at the exit).
         QString partial;
         {
             std::lock_guard lock(m_state.record_lock);
             partial = QString::fromStdString(m_state.transfer_task.local_file);
         }
-        if (!partial.isEmpty() && !m_exit.hasStarted())
+        if (!partial.isEmpty() && !m_exit.hasStarted() && m_state.downloader
+            && !m_state.downloader->holdsPartial())
             QFile::remove(partial);
         reportFailure(u"更新下载未完成，程序未更新"_s);
         return;

@@ -2,6 +2,7 @@
 // update service: the program's end and the script's start are recorded.
 
 #include "app/launcher.h"
+#include "config/contentrange.h"
 #include "demoserver.h"
 #include "desktop.h"
 #include "programfixture.h"
@@ -70,7 +71,7 @@ class TestUpdateWindow final : public QObject
 
     // The update service with m_build and, unless told otherwise, a release
     // of the running version naming it, signed for its role.
-    void startService(UpdateServiceOptions o, bool sign = true)
+    void startService(UpdateServiceOptions o, bool sign = true, int port = 0)
     {
         o.build = m_build;
         o.transportKey = m_settings.default_transport_key;
@@ -78,12 +79,12 @@ class TestUpdateWindow final : public QObject
             o.notesGbk = *utf8ToGbk("修复已知问题，提升稳定性");
         if (o.releaseText.empty())
             o.releaseText = releaseText({m_settings.ProgramVersion, std::int64_t(m_build.size()),
-                                         sha256HexOf(m_build)});
+                                         sha256HexOf(m_build), {}});
         if (sign && o.releaseSignature.empty())
             o.releaseSignature = *signFor(SignedRole::Release, o.releaseText, m_seed);
         m_server = std::make_unique<DemoServer>();
         m_server->addUpdateService(o);
-        QVERIFY(m_server->start());
+        QVERIFY(m_server->start(port));
         m_settings.update_base_address = m_server->baseAddress() + "/";
         m_settings.update_download_address = m_server->baseAddress() + o.buildPath;
     }
@@ -271,13 +272,13 @@ private Q_SLOTS:
         QFETCH(bool, buildFetched);
         UpdateServiceOptions o;
         const Release mine{m_settings.ProgramVersion, std::int64_t(m_build.size()),
-                           sha256HexOf(m_build)};
+                           sha256HexOf(m_build), {}};
         o.releaseText = releaseText(mine);
         if (fault == u"other key"_s)
             o.releaseSignature = *signFor(SignedRole::Release, o.releaseText, newSigningSeed());
         if (fault == u"altered"_s) {
             o.releaseSignature = *signFor(SignedRole::Release, o.releaseText, m_seed);
-            o.releaseText = releaseText({"9.0.0", mine.size, mine.sha256});
+            o.releaseText = releaseText({"9.0.0", mine.size, mine.sha256, {}});
         }
         if (fault == u"feed"_s) {
             // The feed's signature, made with the same key over a text that
@@ -285,19 +286,19 @@ private Q_SLOTS:
             o.releaseSignature = *signFor(SignedRole::CatalogueFeed, o.releaseText, m_seed);
         }
         if (fault == u"older"_s) {
-            o.releaseText = releaseText({"1.0.0", mine.size, mine.sha256});
+            o.releaseText = releaseText({"1.0.0", mine.size, mine.sha256, {}});
             m_settings.ProgramVersion = "1.0.1";
         }
         if (fault == u"longer"_s) // the release names the build less its last byte
             o.releaseText = releaseText({mine.version, mine.size - 1,
-                                         sha256HexOf(m_build.substr(0, m_build.size() - 1))});
+                                         sha256HexOf(m_build.substr(0, m_build.size() - 1)), {}});
         if (fault == u"altered build"_s) {
             std::string other = m_build;
             other[other.size() / 2] ^= 1;
-            o.releaseText = releaseText({mine.version, mine.size, sha256HexOf(other)});
+            o.releaseText = releaseText({mine.version, mine.size, sha256HexOf(other), {}});
         }
         if (fault == u"dropped"_s)
-            o.dropAfter = 20000; // less than any segment
+            o.breakAt = 100000; // every try breaks there
         startService(o, fault != u"no signature"_s);
         if (fault == u"no key"_s)
             m_settings.UpdatePublicKey.clear();
@@ -312,12 +313,17 @@ private Q_SLOTS:
         QCOMPARE(g_endings.load(), 0);
         QVERIFY(m_program.scripts.scripts.isEmpty());
         QVERIFY(!QFile::exists(m_programFolder.filePath(ScriptName)));
-        QVERIFY(!QFile::exists(m_programFolder.filePath(u"ZADUZI5.exe.tmp"_s)));
+        // A broken transfer keeps what it has for the next attempt, until
+        // the program ends; anything else leaves nothing.
+        const QString download = m_programFolder.filePath(u"ZADUZI5.exe.tmp"_s);
+        QCOMPARE(QFile::exists(download), fault == u"dropped"_s);
         QVERIFY(window->isVisible()); // the program keeps running
         bool fetched = false;
         for (const RecordedRequest& r : m_server->requests())
             fetched = fetched || (r.method == "GET" && r.path == "/kivo/download/kivo-launcher.exe");
         QCOMPARE(fetched, buildFetched);
+        m_program.exit->endProgram(); // 确定 in the close confirmation
+        QVERIFY(!QFile::exists(download));
     }
 
     void aFailedUpdateCanBeTriedAgain_data()
@@ -340,9 +346,9 @@ private Q_SLOTS:
             std::string other = m_build;
             other[other.size() / 2] ^= 1;
             broken.releaseText = releaseText(
-                {m_settings.ProgramVersion, std::int64_t(m_build.size()), sha256HexOf(other)});
+                {m_settings.ProgramVersion, std::int64_t(m_build.size()), sha256HexOf(other), {}});
         } else {
-            broken.dropAfter = 20000;
+            broken.breakAt = 100000; // every try breaks there
         }
         startService(broken);
         startProgram();
@@ -353,8 +359,10 @@ private Q_SLOTS:
         QTest::mouseClick(control<QAbstractButton>(window, u"确定"_s), Qt::LeftButton);
         QTRY_VERIFY(window.isNull());
 
-        auto failedServer = std::move(m_server);
-        startService({}); // the server works again
+        // The server works again, at the same address.
+        const int port = m_server->port();
+        m_server.reset();
+        startService({}, true, port);
         window = openFromMenu();
         QVERIFY(window);
         auto* bar = control<QProgressBar>(window, u"进度条1"_s);
@@ -369,6 +377,51 @@ private Q_SLOTS:
         QVERIFY(bar->value() < 100);
         QTRY_COMPARE_WITH_TIMEOUT(g_endings.load(), 1, 30000);
         QCOMPARE(m_program.scripts.scripts.size(), 1);
+        // A broken transfer is continued: only what it lacked is asked for.
+        // One that failed its check starts from nothing.
+        qint64 asked = 0;
+        for (const RecordedRequest& r : m_server->requests())
+            if (r.method == "GET" && r.path == "/kivo/download/kivo-launcher.exe") {
+                const auto range = r.headers.find("Range");
+                const auto part = range == r.headers.end()
+                    ? std::nullopt
+                    : parseContentRange("bytes " + range->second.substr(6) + "/"
+                                        + std::to_string(m_build.size()));
+                asked += part ? part->last - part->first + 1 : qint64(m_build.size());
+            }
+        if (altered)
+            QCOMPARE(asked, qint64(m_build.size()));
+        else
+            QVERIFY2(asked < qint64(m_build.size()) && asked > 0, qPrintable(QString::number(asked)));
+    }
+
+    // The signed release names a mirror: where the download address has no
+    // build, the mirror's is fetched, checked and installed.
+    void aMirrorOfTheReleaseServesTheBuild()
+    {
+        DemoServer mirror;
+        UpdateServiceOptions m;
+        m.build = m_build;
+        m.buildPath = "/mirror/kivo-launcher.exe";
+        mirror.addUpdateService(m);
+        QVERIFY(mirror.start());
+        UpdateServiceOptions o;
+        o.buildServed = false;
+        o.releaseText = releaseText({m_settings.ProgramVersion, std::int64_t(m_build.size()),
+                                     sha256HexOf(m_build),
+                                     {mirror.baseAddress() + m.buildPath}});
+        startService(o);
+        startProgram();
+        QVERIFY(openFromMenu());
+        QTRY_COMPARE_WITH_TIMEOUT(g_endings.load(), 1, 30000);
+        QCOMPARE(m_program.scripts.scripts.size(), 1);
+        QFile download(m_programFolder.filePath(u"ZADUZI5.exe.tmp"_s));
+        QVERIFY(download.open(QIODevice::ReadOnly));
+        QCOMPARE(download.readAll(), QByteArray::fromStdString(m_build));
+        bool fromMirror = false;
+        for (const RecordedRequest& r : mirror.requests())
+            fromMirror = fromMirror || (r.method == "GET" && r.path == m.buildPath);
+        QVERIFY(fromMirror);
     }
 
     // Closing the program while the release trickles in ends it at once, and

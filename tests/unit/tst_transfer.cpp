@@ -180,7 +180,6 @@ private Q_SLOTS:
         QTest::addColumn<bool>("ranges");
         QTest::addColumn<int>("dropAfter");
         QTest::addColumn<bool>("wrongLength");
-        QTest::newRow("dropped part-way, segmented") << true << 40000 << false;
         QTest::newRow("dropped part-way, one stream") << false << 40000 << false;
         QTest::newRow("announced more than sent") << true << 0 << true;
     }
@@ -200,6 +199,109 @@ private Q_SLOTS:
         QVERIFY(waitFinished(d));
         QVERIFY(!d.succeeded());
         QCOMPARE(events().back().first, 4); // the end is still reported
+    }
+
+    // Segments broken part-way ask for the rest of their own range, again
+    // and again while each try brings bytes: no byte is asked for twice.
+    void brokenSegmentsAskForTheirRest()
+    {
+        UpdateServiceOptions o;
+        o.dropAfter = 40000;
+        auto server = serve(o);
+        Downloader d;
+        QVERIFY(d.addTask(task(server->baseAddress() + "/kivo/download/kivo-launcher.exe")));
+        QVERIFY(waitFinished(d));
+        QVERIFY(d.succeeded());
+        QCOMPARE(d.bytesDone(), qint64(m_build.size()));
+        QCOMPARE(readAll(m_dir.filePath(QStringLiteral("ZADUZI5.exe.tmp"))),
+                 QByteArray::fromStdString(m_build));
+        QList<qint64> starts;
+        for (const auto& r : server->requests())
+            if (r.method == "GET" && r.headers.count("Range")) {
+                const std::string range = r.headers.find("Range")->second;
+                starts << QByteArray::fromStdString(range.substr(6, range.find('-') - 6)).toLongLong();
+            }
+        // Five segments of about 140 KiB; the server sends 16 KiB blocks and
+        // drops a connection once 40000 bytes are out (48 KiB): three each.
+        QCOMPARE(starts.size(), 5 * 3);
+        std::sort(starts.begin(), starts.end());
+        QVERIFY(std::adjacent_find(starts.begin(), starts.end()) == starts.end());
+    }
+
+    // A task that failed part-way is continued by the next task of the same
+    // file: its segments ask only for what they lack. A rejected result
+    // (the caller found it unusable) is never continued.
+    void aNewTaskContinuesWhatTheFailedOneHeld()
+    {
+        const std::size_t size = m_build.size();
+        int port = 0;
+        const std::string path = "/kivo/download/kivo-launcher.exe";
+        Downloader d;
+        {
+            UpdateServiceOptions o;
+            o.rateLimit = 100 * 1024;
+            auto first = serve(o);
+            port = first->port();
+            QVERIFY(d.addTask(task(first->baseAddress() + path), std::int64_t(size)));
+            QTRY_VERIFY_WITH_TIMEOUT(d.bytesDone() > qint64(size) / 3, 10000);
+            first->stop(); // the host goes away part-way
+            QVERIFY(waitFinished(d, 30000));
+            QVERIFY(!d.succeeded());
+        }
+        const qint64 held = d.bytesDone();
+        QVERIFY(held > 0 && held < qint64(size));
+        const auto again = [&](DemoServer& server) {
+            QVERIFY(d.addTask(task(server.baseAddress() + path), std::int64_t(size)));
+            QVERIFY(waitFinished(d));
+            QVERIFY(d.succeeded());
+            QCOMPARE(readAll(m_dir.filePath(QStringLiteral("ZADUZI5.exe.tmp"))),
+                     QByteArray::fromStdString(m_build));
+        };
+        const auto asked = [&](DemoServer& server) {
+            qint64 bytes = 0;
+            for (const auto& r : server.requests())
+                if (r.method == "GET" && r.headers.count("Range")) {
+                    const auto range = parseContentRange(
+                        "bytes " + r.headers.find("Range")->second.substr(6) + "/"
+                        + std::to_string(size));
+                    bytes += range ? range->last - range->first + 1 : 0;
+                }
+            return bytes;
+        };
+        DemoServer second;
+        {
+            UpdateServiceOptions o;
+            o.build = m_build;
+            second.addUpdateService(o);
+        }
+        QVERIFY(second.start(port));
+        again(second);
+        QCOMPARE(asked(second), qint64(size) - held);
+        // The result rejected: the next task asks for all of it.
+        d.rejectResult();
+        second.clearRequests();
+        again(second);
+        QCOMPARE(asked(second), qint64(size));
+    }
+
+    // Where the address fails, each mirror in turn continues the segments.
+    void mirrorsContinueWhereTheAddressFails()
+    {
+        DemoServer closed;
+        QVERIFY(closed.start());
+        const std::string dead = closed.baseAddress() + "/kivo/download/kivo-launcher.exe";
+        closed.stop();
+        auto mirror = serve({});
+        TransferTask t = task(dead);
+        t.mirrors = {dead, mirror->baseAddress() + "/kivo/download/kivo-launcher.exe"};
+        Downloader d;
+        QVERIFY(d.addTask(t, std::int64_t(m_build.size())));
+        QVERIFY(waitFinished(d, 60000));
+        QVERIFY(d.succeeded());
+        QCOMPARE(readAll(QString::fromStdString(t.local_file)), QByteArray::fromStdString(m_build));
+        const auto e = events();
+        QCOMPARE(e.front(), std::make_pair(3, int(m_build.size()))); // started once
+        QCOMPARE(std::count_if(e.begin(), e.end(), [](auto p) { return p.first == 3; }), 1);
     }
 
     // Servers that lie or lack features: a transfer either delivers exactly

@@ -357,6 +357,16 @@ private Q_SLOTS:
         QTest::newRow("upper-case hash") << QByteArray(good).replace(sha, QByteArray(64, 'A'))
                                          << false;
         QTest::newRow("too long") << good + QByteArray(5000, '\n') << false;
+        QByteArray mirrored = good;
+        for (int i = 0; i < 4; ++i)
+            mirrored += "mirror = https://m" + QByteArray::number(i) + ".example/kivo.exe\n";
+        QTest::newRow("four mirrors") << mirrored << true;
+        QTest::newRow("five mirrors") << mirrored + "mirror = https://m.example/k.exe\n" << false;
+        QTest::newRow("a mirror that is no web address")
+            << good + "mirror = file:///srv/kivo.exe\n" << false;
+        QTest::newRow("a mirror before the hash")
+            << "kivo-release 1\nversion = 1.0.2\nsize = 42\nmirror = https://m.example/k.exe\n"
+               "sha256 = " + sha + "\n" << false;
     }
 
     void releases()

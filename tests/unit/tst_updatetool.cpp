@@ -106,7 +106,7 @@ private Q_SLOTS:
             run({u"sign-release"_s, build, u"--version"_s, u"1.0.2"_s, u"--secret"_s, secret}, {});
         QCOMPARE(r.exitCode, 0);
         const std::string text = readAll(build + u".release"_s).toStdString();
-        QCOMPARE(text, releaseText({"1.0.2", 9, sha256HexOf("new build")}));
+        QCOMPARE(text, releaseText({"1.0.2", 9, sha256HexOf("new build"), {}}));
         const std::string sig = readAll(build + u".release.sig"_s).toStdString();
         const std::string pub = key.out.trimmed().toStdString();
         QVERIFY(verifySigned(SignedRole::Release, text, sig, pub));
@@ -116,6 +116,23 @@ private Q_SLOTS:
         QCOMPARE(run({u"sign-release"_s, build, u"--version"_s, u"1.x"_s, u"--secret"_s, secret}, {})
                      .exitCode,
                  2);
+        // Mirrors, in order, inside the signed text; none that is no web address.
+        const QStringList signWith{u"sign-release"_s, build, u"--version"_s, u"1.0.2"_s,
+                                   u"--secret"_s, secret};
+        QCOMPARE(run(signWith + QStringList{u"--mirror"_s, u"https://b.example/k.exe"_s,
+                                            u"--mirror"_s, u"http://a.example/k.exe"_s},
+                     {})
+                     .exitCode,
+                 0);
+        const std::string mirrored = readAll(build + u".release"_s).toStdString();
+        QCOMPARE(parseRelease(mirrored)->mirrors,
+                 (std::vector<std::string>{"https://b.example/k.exe", "http://a.example/k.exe"}));
+        QVERIFY(verifySigned(SignedRole::Release, mirrored,
+                             readAll(build + u".release.sig"_s).toStdString(), pub));
+        const Result refused = run(signWith + QStringList{u"--mirror"_s, u"/srv/k.exe"_s}, {});
+        QCOMPARE(refused.exitCode, 2);
+        QVERIFY2(refused.err.contains("is not a web address"), refused.err.constData());
+        QCOMPARE(readAll(build + u".release"_s).toStdString(), mirrored); // left as it was
     }
 
     // sign-catalogue puts the header in front of the operator's feed (a

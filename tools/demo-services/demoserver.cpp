@@ -261,6 +261,8 @@ void DemoServer::addUpdateService(const UpdateServiceOptions& o)
     if (!o.releaseSignature.empty())
         addPage(o.buildPath + ".release.sig", o.releaseSignature + "\n", "text/plain");
 
+    if (!o.buildServed)
+        return;
     auto stopping = m_stopping;
     // Shared, not copied: a request must not copy a build of hundreds of MB.
     auto shared = std::make_shared<const UpdateServiceOptions>(o);
@@ -277,11 +279,12 @@ void DemoServer::addUpdateService(const UpdateServiceOptions& o)
                 if (opts.dropAfter && sent >= opts.dropAfter)
                     return false;
                 const size_t n = std::min(block, length - sent);
-                const size_t available = offset + sent < opts.build.size()
-                                             ? std::min(n, opts.build.size() - offset - sent)
-                                             : 0;
+                const size_t end = opts.breakAt ? std::min(opts.breakAt, opts.build.size())
+                                                : opts.build.size();
+                const size_t available =
+                    offset + sent < end ? std::min(n, end - offset - sent) : 0;
                 if (available == 0)
-                    return false; // a wrong length: nothing more to send
+                    return false; // a wrong length or the break: nothing more to send
                 if (!sink.write(opts.build.data() + offset + sent, available))
                     return false;
                 sent += available;

@@ -70,7 +70,9 @@ struct UpdateServiceOptions
     bool ranges = true;           // answer Range requests (else: one chunked stream)
     std::size_t rateLimit = 0;    // bytes per second and connection; 0: unlimited
     std::size_t dropAfter = 0;    // drop each connection after so many bytes; 0: never
+    std::size_t breakAt = 0;      // never send the byte at this offset or any after; 0: none
     bool wrongLength = false;     // announce more bytes than are sent
+    bool buildServed = true;      // false: the build's address answers 404 (a host without it)
     // The release trickles: one byte each this long (0: sent at once).
     std::chrono::milliseconds releaseTrickle{0};
 };

@@ -73,7 +73,7 @@ void addDemoUpdate(DemoServer& server, const char* self)
         // installed, so the run command updates end to end.
         const std::string key = readFile(keyFile);
         o.releaseText = releaseText(
-            {settings.ProgramVersion, std::int64_t(o.build.size()), sha256HexOf(o.build)});
+            {settings.ProgramVersion, std::int64_t(o.build.size()), sha256HexOf(o.build), {}});
         if (auto sig = signFor(SignedRole::Release, o.releaseText, key.substr(0, key.find(' '))))
             o.releaseSignature = *sig;
     }

@@ -16,6 +16,7 @@
 
 #include "catalogue/cataloguefeed.h"
 #include "config/buildsettings.h"
+#include "config/siteaddresses.h"
 #include "system/codepage.h"
 #include "update/transportcipher.h"
 #include "update/updatelogic.h"
@@ -100,7 +101,8 @@ int usage()
     std::cerr << "usage: kivo-update-tool encode-notes [--key-file FILE]\n"
                  "       kivo-update-tool decode-notes [--key-file FILE]\n"
                  "       kivo-update-tool keygen SECRET_FILE\n"
-                 "       kivo-update-tool sign-release BUILD --version V --secret SECRET_FILE\n"
+                 "       kivo-update-tool sign-release BUILD --version V --secret SECRET_FILE"
+                 " [--mirror ADDRESS]...\n"
                  "       kivo-update-tool sign-catalogue FEED --secret SECRET_FILE"
                  " [--sequence N] [--expires-in DAYS]\n"
                  "encode-notes reads UTF-8 text on standard input and writes the hexadecimal\n"
@@ -187,8 +189,24 @@ bool writeFile(const std::string& path, const std::string& text)
 // program installs is only ever what such a release names.
 int signRelease(int argc, char* argv[])
 {
-    if (argc != 7 || std::string(argv[3]) != "--version" || std::string(argv[5]) != "--secret")
+    if (argc < 7 || argc % 2 == 0 || std::string(argv[3]) != "--version"
+        || std::string(argv[5]) != "--secret")
         return usage();
+    // Other hosts of the same build, in the order the program tries them.
+    std::vector<std::string> mirrors;
+    for (int i = 7; i + 1 < argc; i += 2) {
+        if (std::string(argv[i]) != "--mirror")
+            return usage();
+        if (!isWebAddress(argv[i + 1])) {
+            std::cerr << "kivo-update-tool: " << argv[i + 1] << " is not a web address\n";
+            return ExitUsage;
+        }
+        mirrors.emplace_back(argv[i + 1]);
+    }
+    if (mirrors.size() > RELEASE_MIRROR_LIMIT) {
+        std::cerr << "kivo-update-tool: at most " << RELEASE_MIRROR_LIMIT << " mirrors\n";
+        return ExitUsage;
+    }
     const std::string version = argv[4];
     if (!compareVersions(version, version)) {
         std::cerr << "kivo-update-tool: " << version
@@ -202,7 +220,8 @@ int signRelease(int argc, char* argv[])
         std::cerr << "kivo-update-tool: " << argv[2] << " is empty\n";
         return ExitUsage;
     }
-    const std::string text = releaseText({version, std::int64_t(build->size()), sha256HexOf(*build)});
+    const std::string text =
+        releaseText({version, std::int64_t(build->size()), sha256HexOf(*build), mirrors});
     const auto signature = signWithSecretFile(SignedRole::Release, text, argv[6]);
     if (!signature)
         return ExitUsage;
