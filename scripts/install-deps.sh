@@ -24,6 +24,8 @@ packages=(
     # a real proxy server for the tests behind a proxy; it is started by the
     # tests alone, never as the system's service
     squid
+    # openssl: the hash of a test proxy's password
+    openssl
     # a real window manager on that display, and xprop to read what it says
     openbox x11-utils
     # build the Debian package and check its desktop entry and AppStream data

@@ -8,7 +8,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QAuthenticator>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSaveFile>
@@ -75,6 +77,12 @@ void CatalogueFeedLoader::start()
     // Qt's own HTTP client: the program has it loaded already, where
     // libcurl would add its libraries (several MB) to every run.
     m_network = new QNetworkAccessManager(this);
+    if (m_downloads)
+        connect(m_network, &QNetworkAccessManager::proxyAuthenticationRequired, this,
+                [this](const QNetworkProxy& proxy, QAuthenticator* authenticator) {
+                    if (m_downloads)
+                        m_downloads->proxyLogins().answer(proxy, authenticator);
+                });
     const QUrl address(QString::fromStdString(m_settings.CatalogueFeedAddress));
     auto* feed = fetch(address, CATALOGUE_FEED_LIMIT);
     auto* signature = fetch(QUrl(address.toString() + u".sig"_s), SIGNATURE_LIMIT);

@@ -34,7 +34,8 @@ Launcher::Launcher(const BuildSettings& settings, AppState& state, ProgramExit& 
                                           services.downloads))
     , m_music(std::make_unique<Music>(settings, state.music, *m_main->musicBox(), services.sound,
                                       services.musicConfigPath))
-    , m_updater(std::make_unique<Updater>(settings, state, exit, services.scripts))
+    , m_updater(std::make_unique<Updater>(settings, state, exit, services.scripts,
+                                          &services.downloads.proxyLogins()))
 {
     // Music starts the browser engine (half a second on the user-interface
     // thread): the check of the first showing waits until the window is

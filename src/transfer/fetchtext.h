@@ -24,6 +24,11 @@ struct FetchTimeouts
     // The proxy the system names for the address, as libcurl writes it (""
     // for none); nullopt leaves it to libcurl's reading of the environment.
     std::optional<std::string> proxy = std::nullopt;
+    // The login that proxy asked for, if it did (never logged or written).
+    std::string proxyUser = {};
+    std::string proxyPassword = {};
+    // Set when the proxy asked for a login it was not given (407).
+    bool* proxyRefused = nullptr;
 };
 
 // Called between blocks of the body, so that a caller on the user-interface

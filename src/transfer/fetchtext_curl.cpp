@@ -87,6 +87,11 @@ std::string fetchText(std::string address, const FetchTimeouts& timeouts, EventP
     curlApi().easy_setopt(curl, CURLOPT_URL, address.c_str());
     if (timeouts.proxy)
         curlApi().easy_setopt(curl, CURLOPT_PROXY, timeouts.proxy->c_str());
+    if (!timeouts.proxyUser.empty()) {
+        curlApi().easy_setopt(curl, CURLOPT_PROXYUSERNAME, timeouts.proxyUser.c_str());
+        curlApi().easy_setopt(curl, CURLOPT_PROXYPASSWORD, timeouts.proxyPassword.c_str());
+        curlApi().easy_setopt(curl, CURLOPT_PROXYAUTH, long(CURLAUTH_ANY));
+    }
     curlApi().easy_setopt(curl, CURLOPT_USERAGENT, UserAgent);
     curlApi().easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curlApi().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -107,6 +112,14 @@ std::string fetchText(std::string address, const FetchTimeouts& timeouts, EventP
     // result, and a failure before any byte leaves it empty.
     sink.lastProgress = Clock::now();
     curlApi().easy_perform(curl);
+    if (timeouts.proxyRefused) {
+        // A plain request's answer, or the answer to a tunnel's CONNECT.
+        long status = 0;
+        long connectStatus = 0;
+        curlApi().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        curlApi().easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
+        *timeouts.proxyRefused = status == 407 || connectStatus == 407;
+    }
 
     curlApi().slist_free_all(headers);
     curlApi().easy_cleanup(curl);

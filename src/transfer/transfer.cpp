@@ -11,6 +11,8 @@ void TransferTask::releaseTexts()
     reserved19.reset();
     reserved20.reset();
     proxy.reset();
+    proxyUser.clear();
+    proxyPassword.clear();
 }
 
 

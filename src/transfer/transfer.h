@@ -39,6 +39,9 @@ struct TransferTask
     // as libcurl writes it ("" for none); nullopt leaves it to libcurl's own
     // reading of the environment.
     std::optional<std::string> proxy = std::nullopt;
+    // The login that proxy asked for, if it did (never logged or written).
+    std::string proxyUser = {};
+    std::string proxyPassword = {};
     // Not one of the record's either: other hosts of the same file, tried in
     // this order when the address fails (the caller checks what arrives).
     std::vector<std::string> mirrors;

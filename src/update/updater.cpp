@@ -8,6 +8,7 @@
 #include "transfer/fetchtext.h"
 #include "update/transportcipher.h"
 #include "update/updatelogic.h"
+#include "web/proxylogins.h"
 #include "web/systemproxy.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,8 @@
 #include <sodium.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -32,12 +35,13 @@ std::atomic<Updater*> g_updater{nullptr};
 } // namespace
 
 Updater::Updater(const BuildSettings& settings, UpdateState& state, ProgramExit& exit,
-                 ScriptRunner& scripts, QObject* parent)
+                 ScriptRunner& scripts, ProxyLogins* logins, QObject* parent)
     : QObject(parent)
     , m_settings(settings)
     , m_state(state)
     , m_exit(exit)
     , m_scripts(scripts)
+    , m_logins(logins)
 {
     g_updater = this;
 }
@@ -101,8 +105,7 @@ void Updater::UpdateWorker(std::function<void(const QString&)> notes)
     limits.maxBytes = NOTES_FETCH_LIMIT;
     limits.total = std::chrono::milliseconds(30000);
     limits.abort = &m_state.closing;
-    limits.proxy = systemProxyFor(notesAddress);
-    const std::string encoded = fetchText(notesAddress, limits);
+    const std::string encoded = fetchThroughProxy(notesAddress, limits);
     if (m_state.closing)
         return;
     const std::string decoded = decodeTransportText(encoded, {}, false, transportKey);
@@ -127,10 +130,10 @@ void Updater::startVerifiedDownload()
     limits.maxBytes = RELEASE_TEXT_LIMIT;
     limits.abort = &m_state.closing;
     const std::string address = releaseAddress(m_settings);
-    limits.proxy = systemProxyFor(address);
-    const std::string text = fetchText(address, limits);
+    const std::string text = fetchThroughProxy(address, limits);
     limits.maxBytes = SIGNATURE_FETCH_LIMIT;
-    const std::string signature = text.empty() ? std::string() : fetchText(address + ".sig", limits);
+    const std::string signature =
+        text.empty() ? std::string() : fetchThroughProxy(address + ".sig", limits);
     if (m_state.closing)
         return;
     std::optional<Release> release;
@@ -167,6 +170,10 @@ void Updater::startVerifiedDownload()
             QDir(programFolder()).filePath(QString::fromUtf8(DOWNLOAD_FILE_NAME)).toStdString());
         t.notify = &Updater::OnTransferEvent;
         t.proxy = systemProxyFor(t.address);
+        if (t.proxy && t.proxy == limits.proxy) {
+            t.proxyUser = limits.proxyUser;
+            t.proxyPassword = limits.proxyPassword;
+        }
         // The signed release's other hosts: its size and hash check them too.
         t.mirrors = release->mirrors;
         task = t;
@@ -184,6 +191,57 @@ void Updater::startVerifiedDownload()
         m_state.release_size = earlierSize;
         m_state.release_sha256 = earlierSha256;
     }
+}
+
+std::string Updater::fetchThroughProxy(const std::string& address, FetchTimeouts& limits)
+{
+    const std::optional<std::string> proxy = systemProxyFor(address);
+    if (proxy != limits.proxy) {
+        limits.proxy = proxy;
+        limits.proxyUser.clear();
+        limits.proxyPassword.clear();
+    }
+    const std::string hostPort = proxy ? proxyHostPort(*proxy) : std::string();
+    if (m_logins && !hostPort.empty() && limits.proxyUser.empty())
+        if (const auto login = m_logins->known(hostPort)) {
+            limits.proxyUser = login->user;
+            limits.proxyPassword = login->password;
+        }
+    bool refused = false;
+    limits.proxyRefused = &refused;
+    std::string text = fetchText(address, limits);
+    limits.proxyRefused = nullptr;
+    if (!refused)
+        return text;
+    if (!m_logins || hostPort.empty() || m_state.closing)
+        return {};
+    // The question belongs to the user-interface thread; this one waits
+    // for the answer, or for the program's end.
+    struct Answer
+    {
+        std::mutex lock;
+        std::condition_variable given;
+        bool done = false;
+        std::optional<ProxyLogin> login;
+    };
+    auto answer = std::make_shared<Answer>();
+    ProxyLogins* logins = m_logins;
+    QMetaObject::invokeMethod(qApp, [answer, logins, hostPort] {
+        const std::optional<ProxyLogin> login = logins->obtain(hostPort, QString());
+        std::lock_guard lock(answer->lock);
+        answer->login = login;
+        answer->done = true;
+        answer->given.notify_all();
+    }, Qt::QueuedConnection);
+    std::unique_lock lock(answer->lock);
+    while (!answer->done && !m_state.closing)
+        answer->given.wait_for(lock, std::chrono::milliseconds(100));
+    if (!answer->done || !answer->login)
+        return {};
+    limits.proxyUser = answer->login->user;
+    limits.proxyPassword = answer->login->password;
+    lock.unlock();
+    return fetchText(address, limits);
 }
 
 std::int32_t Updater::OnTransferEvent(std::int32_t kind, std::int32_t, std::int32_t,

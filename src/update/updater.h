@@ -15,6 +15,8 @@
 #include <string>
 
 class ProgramExit;
+class ProxyLogins;
+struct FetchTimeouts;
 
 // The most bytes the update takes from the notes and the signature addresses.
 inline constexpr std::size_t NOTES_FETCH_LIMIT = 256 * 1024;
@@ -28,8 +30,10 @@ class Updater final : public QObject
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Updater)
 public:
+    // logins: what proxies that ask for one were given in this run (shared
+    // with the program's other requests), or nullptr.
     Updater(const BuildSettings& settings, UpdateState& state, ProgramExit& exit,
-            ScriptRunner& scripts, QObject* parent = nullptr);
+            ScriptRunner& scripts, ProxyLogins* logins = nullptr, QObject* parent = nullptr);
     ~Updater() override;
 
     // Runs on its own thread (runInBackground): fills transfer_task, adds
@@ -85,11 +89,18 @@ private:
     // than this one, starts the transfer held to its size.
     void startVerifiedDownload();
     void reportFailure(const QString& why);
+    // Fetches address with limits through the system's proxy for it, with
+    // the login that proxy was given in this run; a proxy that asks for one
+    // it was not given has the user asked (on the user-interface thread,
+    // once per run) and the fetch is tried again. The login found stays in
+    // limits for the fetches after it.
+    std::string fetchThroughProxy(const std::string& address, FetchTimeouts& limits);
 
     const BuildSettings& m_settings;
     UpdateState& m_state;
     ProgramExit& m_exit;
     ScriptRunner& m_scripts;
+    ProxyLogins* m_logins = nullptr;
     // Workers running (startWorker), counted so the destructor can wait.
     std::mutex m_workersLock;
     std::condition_variable m_workersDone;

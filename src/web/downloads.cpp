@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QAuthenticator>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QScreen>
 #include <QStandardPaths>
 
@@ -58,8 +60,13 @@ void Downloads::fetch(const QUrl& address)
         if (r && r->url() == address)
             return; // asked already; its answer is on the way
 
-    if (!m_network)
+    if (!m_network) {
         m_network = std::make_unique<QNetworkAccessManager>();
+        connect(m_network.get(), &QNetworkAccessManager::proxyAuthenticationRequired, this,
+                [this](const QNetworkProxy& proxy, QAuthenticator* authenticator) {
+                    m_logins.answer(proxy, authenticator);
+                });
+    }
     // The catalogue's expectation is bound to this press, whatever the
     // address redirects to and whatever is pressed later.
     auto* request =

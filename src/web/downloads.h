@@ -2,6 +2,7 @@
 
 #include "web/downloaddialog.h"
 #include "web/downloadrequest.h"
+#include "web/proxylogins.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -43,6 +44,9 @@ public:
     QString saveFolder() const;
     // Transfers still running.
     int runningCount() const;
+    // The logins proxies asked for in this run, shared with the program's
+    // other requests.
+    ProxyLogins& proxyLogins() { return m_logins; }
     // Cancels every running transfer and removes its partial file.
     void cancelAll();
 
@@ -75,6 +79,7 @@ private:
     QList<QPointer<DownloadRequest>> m_awaiting; // no answer yet, or being asked about
     QHash<QByteArray, ExpectedFile> m_expected;
     QString m_lastFolder;
+    ProxyLogins m_logins;
 };
 
 // 超文本浏览框1: the hidden box catalogue downloads are written to. Writing

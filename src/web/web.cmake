@@ -3,7 +3,8 @@
 kivo_sources(PORTABLE filename.cpp filename.h)
 kivo_sources(QT browserbox.cpp browserbox.h browserengine.h downloaddialog.cpp downloaddialog.h
              downloadrequest.cpp downloadrequest.h downloads.cpp downloads.h
-             engineenvironment.cpp engineenvironment.h systemproxy.cpp systemproxy.h)
+             engineenvironment.cpp engineenvironment.h proxylogins.cpp proxylogins.h
+             systemproxy.cpp systemproxy.h)
 kivo_sources(LINUX_QT linux/browserbox_linux.cpp linux/engineenvironment_linux.cpp)
 kivo_sources(WIN_QT win/browserbox_win.cpp win/browserengine_win.cpp win/browserengine_win.h
              win/engineenvironment_win.cpp)

@@ -417,6 +417,56 @@ private Q_SLOTS:
         }
     }
 
+    void aProxyThatAsksForALoginAsksOnce_data()
+    {
+        QTest::addColumn<QString>("answer"); // the password given; empty: 取消
+        QTest::addColumn<bool>("through");
+        QTest::newRow("the right login") << u"s3cret:pass word"_s << true;
+        QTest::newRow("a wrong login") << u"guess"_s << false;
+        QTest::newRow("取消") << QString() << false;
+    }
+
+    // A proxy that asks for a login (407) has the user asked once in the
+    // run, whatever the answer; the login then carries every press.
+    void aProxyThatAsksForALoginAsksOnce()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("the proxy server runs on the Linux side");
+#endif
+        QFETCH(QString, answer);
+        QFETCH(bool, through);
+        QVERIFY2(ProxyServer::available(), "squid is not installed");
+        ProxyServer proxy;
+        QVERIFY(proxy.start({u"files.kivo.test"_s}, u"kivo"_s, u"s3cret:pass word"_s));
+        const ProxyEnvironment environment(proxy.address());
+        std::string files = m_files.baseAddress();
+        files.replace(files.find("127.0.0.1"), 9, "files.kivo.test");
+        openWindow(pointedAt(files));
+        showPage(2);
+        takeTheSuggestion();
+        QStringList asked;
+        m_downloads->proxyLogins().ask = [&](const QString& at, const QString& realm) {
+            asked << at + u' ' + realm;
+            return answer.isEmpty() ? std::nullopt
+                                    : std::optional<ProxyLogin>({"kivo", answer.toStdString()});
+        };
+        const auto outcome = through ? DownloadDialog::Outcome::Completed
+                                     : DownloadDialog::Outcome::Failed;
+        for (const QString& button : {u"Office2019"_s, u"Office2016"_s}) {
+            DownloadDialog* dialog = pressForDialog(button);
+            QVERIFY(dialog);
+            QTRY_COMPARE_WITH_TIMEOUT(dialog->outcome(), outcome, 30000);
+        }
+        QCOMPARE(asked, QStringList{proxy.address().mid(7) + u" kivo-test"_s});
+        QCOMPARE(proxy.requests().size(), through ? 2 : 0);
+        QVERIFY(!proxy.requests(true).isEmpty());
+        if (through)
+            QCOMPARE(folderEntries(), (QStringList{u"Microsoft Office 2016.zip"_s,
+                                                   u"Microsoft Office 2019.zip"_s}));
+        else
+            QVERIFY(folderEntries().isEmpty());
+    }
+
     void theSaveDialogueOpensInTheUsersFolder_data()
     {
         QTest::addColumn<QString>("userDirs"); // user-dirs.dirs; empty: none

@@ -193,19 +193,37 @@ private Q_SLOTS:
     // notes, the release and its signature, the build's probe and segments)
     // goes through it: the service is reached on a name only the proxy
     // resolves.
+    void theUpdateGoesThroughTheSystemsProxy_data()
+    {
+        QTest::addColumn<bool>("login"); // the proxy asks for one
+        QTest::newRow("an open proxy") << false;
+        QTest::newRow("a proxy that asks for a login") << true;
+    }
+
     void theUpdateGoesThroughTheSystemsProxy()
     {
 #ifdef Q_OS_WIN
         QSKIP("the proxy server runs on the Linux side; the Windows settings are not yet tried");
 #endif
+        QFETCH(bool, login);
         QVERIFY2(ProxyServer::available(), "squid is not installed");
         ProxyServer proxy;
-        QVERIFY(proxy.start({u"update.kivo.test"_s}));
+        const QString password = u"s3cret:pass word"_s;
+        QVERIFY(login ? proxy.start({u"update.kivo.test"_s}, u"kivo"_s, password)
+                      : proxy.start({u"update.kivo.test"_s}));
         const ProxyEnvironment environment(proxy.address());
         startService({});
         for (std::string* a : {&m_settings.update_base_address, &m_settings.update_download_address})
             a->replace(a->find("127.0.0.1"), 9, "update.kivo.test");
         startProgram();
+        // The user's answer, once: the update's texts and transfer take it.
+        int asked = 0;
+        m_program.downloads.proxyLogins().ask = [&](const QString& at, const QString&) {
+            ++asked;
+            const QString expected = proxy.address().mid(7); // "127.0.0.1:port"
+            return at == expected ? std::optional<ProxyLogin>({"kivo", password.toStdString()})
+                                  : std::nullopt;
+        };
         UpdateWindow* window = openFromMenu();
         QVERIFY(window);
         QTRY_COMPARE_WITH_TIMEOUT(g_endings.load(), 1, 30000);
@@ -214,6 +232,8 @@ private Q_SLOTS:
         QFile download(m_programFolder.filePath(u"ZADUZI5.exe.tmp"_s));
         QVERIFY(download.open(QIODevice::ReadOnly));
         QCOMPARE(download.readAll(), QByteArray::fromStdString(m_build));
+        QCOMPARE(asked, login ? 1 : 0);
+        QCOMPARE(proxy.requests(true).isEmpty(), !login); // it did ask
         const QStringList through = proxy.requests();
         const auto served = m_server->requests();
         QVERIFY(served.size() >= 5);

@@ -27,7 +27,9 @@ public:
 
     static bool available() { return !squid().isEmpty(); }
 
-    bool start(const QStringList& hostNames)
+    // With a user and password, the proxy asks for them (basic
+    // authentication, 407) before it serves anything.
+    bool start(const QStringList& hostNames, const QString& user = {}, const QString& password = {})
     {
         if (!m_dir.isValid() || !available())
             return false;
@@ -44,6 +46,27 @@ public:
         for (const QString& name : hostNames)
             hosts.write("127.0.0.1 " + name.toUtf8() + "\n");
         hosts.close();
+        QString access = QStringLiteral("http_access allow localhost\n");
+        if (!user.isEmpty()) {
+            QProcess hash;
+            hash.start(QStringLiteral("openssl"), {QStringLiteral("passwd"), QStringLiteral("-apr1"),
+                                                   QStringLiteral("-stdin")});
+            hash.write(password.toUtf8() + "\n");
+            hash.closeWriteChannel();
+            if (!hash.waitForFinished(10000) || hash.exitCode() != 0)
+                return false;
+            QFile passwords(path(u"passwords"));
+            if (!passwords.open(QIODevice::WriteOnly))
+                return false;
+            passwords.write(user.toUtf8() + ":" + hash.readAllStandardOutput());
+            passwords.close();
+            QFile::setPermissions(path(u"passwords"), QFileDevice::Permission(0x4444));
+            access = QStringLiteral("auth_param basic program %1 %2\n"
+                                    "auth_param basic realm kivo-test\n"
+                                    "acl users proxy_auth REQUIRED\n"
+                                    "http_access allow localhost users\n")
+                         .arg(QStringLiteral("/usr/lib/squid/basic_ncsa_auth"), path(u"passwords"));
+        }
         QFile conf(path(u"squid.conf"));
         if (!conf.open(QIODevice::WriteOnly))
             return false;
@@ -58,13 +81,12 @@ public:
                                   "cache_mem 8 MB\n"
                                   "pinger_enable off\n"
                                   "strip_query_terms off\n"
-                                  "shutdown_lifetime 0 seconds\n"
-                                  "http_access allow localhost\n"
-                                  "http_access deny all\n")
+                                  "shutdown_lifetime 0 seconds\n")
                        .arg(m_port)
                        .arg(path(u"hosts"), path(u"access.log"), path(u"cache.log"),
                            path(u"squid.pid"), m_dir.path())
-                       .toUtf8());
+                       .toUtf8()
+                   + access.toUtf8() + "http_access deny all\n");
         conf.close();
         m_process.setProcessChannelMode(QProcess::ForwardedChannels);
         m_process.start(
@@ -96,8 +118,9 @@ public:
 
     // The addresses of the requests the proxy has served so far, as they
     // went on the wire (percent-encoded); connections that asked nothing
-    // (the readiness probe) are left out.
-    QStringList requests() const
+    // (the readiness probe) and requests it refused for want of a login
+    // (407) are left out. refused: those refused alone.
+    QStringList requests(bool refused = false) const
     {
         QFile log(path(u"access.log"));
         QStringList out;
@@ -106,7 +129,8 @@ public:
         // time elapsed client code/status bytes method address ...
         for (const QByteArray& line : log.readAll().split('\n')) {
             const QList<QByteArray> fields = line.simplified().split(' ');
-            if (fields.size() > 6 && fields[6].startsWith("http"))
+            if (fields.size() > 6 && fields[6].startsWith("http")
+                && fields[3].endsWith("/407") == refused)
                 out << QString::fromUtf8(fields[6]);
         }
         return out;
