@@ -1,15 +1,22 @@
-// Serves one large file on 127.0.0.1 twice over, through the demo server's
-// update route (ranges answered): at full speed, and with a per-connection
-// rate limit. Prints both addresses, then serves until stopped.
+// Serves one large file on 127.0.0.1 through the demo server's update route
+// (ranges answered): at full speed, with a per-connection rate limit, and
+// from two hosts that each drop every connection after a tenth of the file.
+// Prints the addresses, then serves until stopped; a line "sent" on
+// standard input is answered with the bytes the two cutting hosts have sent
+// so far ("sent N").
 //
 //   bench-file-server MEGABYTES RATE-LIMIT-MB/S
 
 #include "demoserver.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
 #include <thread>
 
 namespace {
@@ -33,18 +40,36 @@ int main(int argc, char* argv[])
         o.build[i] = char((i * 2654435761u) >> 13);
     DemoServer full;
     full.addUpdateService(o);
+    UpdateServiceOptions cut = o;
+    cut.dropAfter = size / 10;
+    cut.bytesSent = std::make_shared<std::atomic<std::uint64_t>>(0);
+    DemoServer cutting;
+    cutting.addUpdateService(cut);
+    DemoServer cuttingToo;
+    cuttingToo.addUpdateService(cut);
     o.rateLimit = rate;
     DemoServer limited;
     limited.addUpdateService(o);
-    if (!full.start() || !limited.start()) {
+    if (!full.start() || !limited.start() || !cutting.start() || !cuttingToo.start()) {
         std::fprintf(stderr, "bench-file-server: cannot listen\n");
         return 1;
     }
-    std::printf("full %s%s\nlimited %s%s\n", full.baseAddress().c_str(), o.buildPath.c_str(),
-                limited.baseAddress().c_str(), o.buildPath.c_str());
+    std::printf("full %s%s\nlimited %s%s\ncutting %s%s\ncutting2 %s%s\nsha256 %s\n",
+                full.baseAddress().c_str(), o.buildPath.c_str(), limited.baseAddress().c_str(),
+                o.buildPath.c_str(), cutting.baseAddress().c_str(), o.buildPath.c_str(),
+                cuttingToo.baseAddress().c_str(), o.buildPath.c_str(),
+                sha256HexOf(o.build).c_str());
     std::fflush(stdout);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+    std::thread([counter = cut.bytesSent] {
+        for (std::string line; std::getline(std::cin, line);) {
+            if (line == "sent") {
+                std::printf("sent %llu\n", static_cast<unsigned long long>(counter->load()));
+                std::fflush(stdout);
+            }
+        }
+    }).detach();
     while (!g_stop)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     return 0;

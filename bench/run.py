@@ -255,11 +255,11 @@ def bench_first_download(runs, count):
 
 # --- update transfer ---------------------------------------------------------
 
-def timed(command, out):
+def timed(command, out, env=None):
     if out.exists():
         out.unlink()
     started = time.monotonic()
-    subprocess.run(command, check=True, stdout=subprocess.DEVNULL, timeout=600)
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL, timeout=600, env=env)
     seconds = time.monotonic() - started
     size = out.stat().st_size
     out.unlink()
@@ -270,14 +270,24 @@ def timed(command, out):
 
 @contextlib.contextmanager
 def file_server():
-    """The big file at full speed and rate-limited: {"full": address, "limited": address}."""
+    """The big file at full speed, rate-limited and from two hosts that cut
+    every connection after a tenth of it: {"full": address, "limited": ...,
+    "cutting": ..., "cutting2": ..., "sha256": its hash, "sent": a function
+    giving the bytes the cutting hosts have sent so far}."""
     server = subprocess.Popen([str(BIN / "bench-file-server"), str(TRANSFER_MB),
-                               str(RATE_LIMIT_MBPS)], stdout=subprocess.PIPE, text=True)
+                               str(RATE_LIMIT_MBPS)], stdout=subprocess.PIPE,
+                              stdin=subprocess.PIPE, text=True)
     try:
         addresses = {}
-        for _ in range(2):
+        for _ in range(5):
             kind, address = server.stdout.readline().split()
             addresses[kind] = address
+
+        def sent():
+            server.stdin.write("sent\n")
+            server.stdin.flush()
+            return int(server.stdout.readline().split()[1])
+        addresses["sent"] = sent
         yield addresses
     finally:
         server.terminate()
@@ -329,6 +339,153 @@ def bench_transfer(runs, limited_runs):
         return full, limited
 
 
+# --- downloads that get through -----------------------------------------------
+
+def box(address, folder, *options, env=None):
+    """One run of the download box: {"offered": s, "seconds": s} as it printed them."""
+    proc = subprocess.run([str(BIN / "bench-box-transfer"), address, folder, *options],
+                          capture_output=True, text=True, timeout=600, env=env)
+    if proc.returncode != 0:
+        raise RuntimeError(f"bench-box-transfer failed: {proc.stderr[-2000:]}")
+    return {line.split()[0]: float(line.split()[1]) for line in proc.stdout.splitlines()}
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+@contextlib.contextmanager
+def proxy_server(names):
+    """Debian's squid on a loopback port, caching nothing, resolving names to
+    127.0.0.1 from a hosts file of its own; yields its address."""
+    squid = shutil.which("squid") or "/usr/sbin/squid"
+    with tempfile.TemporaryDirectory(prefix="kivo-bench-squid-") as tmp:
+        os.chmod(tmp, 0o777)  # squid, started as root, drops to its own user
+        port = free_port()
+        Path(tmp, "hosts").write_text("".join(f"127.0.0.1 {n}\n" for n in names))
+        Path(tmp, "squid.conf").write_text(
+            f"http_port 127.0.0.1:{port}\nhosts_file {tmp}/hosts\ndns_nameservers 127.0.0.1\n"
+            f"access_log none\ncache_log {tmp}/cache.log\npid_filename {tmp}/squid.pid\n"
+            f"coredump_dir {tmp}\ncache deny all\ncache_mem 8 MB\npinger_enable off\n"
+            "shutdown_lifetime 0 seconds\nhttp_access allow localhost\nhttp_access deny all\n")
+        proc = subprocess.Popen([squid, "-N", "-f", f"{tmp}/squid.conf"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            for _ in range(200):
+                if port_open(port):
+                    break
+                time.sleep(0.1)
+            else:
+                raise RuntimeError("squid did not start")
+            yield f"http://127.0.0.1:{port}"
+        finally:
+            proc.terminate()
+            proc.wait()
+
+
+def bench_sources(runs):
+    """The download box when a host fails, and both clients behind a proxy."""
+    out = {"straight": [], "dead": [], "silent": [], "cut_wire": [], "cut_s": [],
+           "box_direct": [], "box_proxy": [], "tx_direct": [], "tx_proxy": [], "curl_proxy": [],
+           "lbox_direct": [], "lbox_proxy": [], "ltx_direct": [], "ltx_proxy": []}
+    with file_server() as a, tempfile.TemporaryDirectory(prefix="kivo-bench-") as tmp:
+        sha = ["--sha256", a["sha256"]]
+        saved = Path(tmp) / Path(a["full"]).name
+        dead = f"http://127.0.0.1:{free_port()}/bench/file.bin"  # nothing listens
+        for i in range(runs):
+            log(f"dead host, then its mirror {i + 1}/{runs}")
+            out["straight"].append(box(a["full"], tmp, *sha, "--until-offer")["offered"])
+            out["dead"].append(box(dead, tmp, *sha, "--mirror", a["full"],
+                                   "--until-offer")["offered"])
+        with socket.socket() as silent:
+            # Connections are taken (the backlog) and never answered.
+            silent.bind(("127.0.0.1", 0))
+            silent.listen(64)
+            address = f"http://127.0.0.1:{silent.getsockname()[1]}/bench/file.bin"
+            for i in range(min(runs, 3)):
+                log(f"silent host, then its mirror {i + 1}/{min(runs, 3)}")
+                out["silent"].append(box(address, tmp, *sha, "--mirror", a["full"],
+                                         "--until-offer")["offered"])
+        for i in range(min(runs, 3)):
+            log(f"two hosts that cut every tenth {i + 1}/{min(runs, 3)}")
+            before = a["sent"]()
+            out["cut_s"].append(box(a["cutting"], tmp, *sha, "--mirror", a["cutting2"])["seconds"])
+            out["cut_wire"].append(a["sent"]() - before)
+            if saved.stat().st_size != TRANSFER_MB * 1000000:
+                raise RuntimeError(f"the download box wrote {saved.stat().st_size} bytes")
+            saved.unlink()
+        with proxy_server(["files.kivo.bench"]) as proxy:
+            env = dict(os.environ, http_proxy=proxy)
+            env.pop("no_proxy", None)
+            env.pop("NO_PROXY", None)
+            tx_out = Path(tmp) / "file.bin.tx"
+            # At loopback's full speed, with curl through the same proxy as
+            # the proxy's own ceiling; then at a link's speed (the server
+            # limiting each connection), where the proxy is not the limit.
+            for kind, prefix, count in (("full", "", runs), ("limited", "l", min(runs, 3))):
+                direct = a[kind]
+                named = direct.replace("127.0.0.1", "files.kivo.bench")
+                for i in range(count):
+                    log(f"behind a proxy, {kind} {i + 1}/{count}")
+                    for key, address, e in ((prefix + "box_direct", direct, None),
+                                            (prefix + "box_proxy", named, env)):
+                        out[key].append(box(address, tmp, env=e)["seconds"])
+                        saved.unlink()
+                    out[prefix + "tx_direct"].append(
+                        timed([str(BIN / "bench-transfer"), direct, str(tx_out)], tx_out))
+                    out[prefix + "tx_proxy"].append(
+                        timed([str(BIN / "bench-transfer"), named, str(tx_out)], tx_out, env))
+                    if kind == "full":
+                        out["curl_proxy"].append(
+                            timed(["curl", "-sS", "-o", str(tx_out), named], tx_out, env))
+    return out
+
+
+def sources_lines(s):
+    straight, dead = median(s["straight"]) * 1000, median(s["dead"]) * 1000
+    silent = median(s["silent"])
+    wire = median(s["cut_wire"]) / (TRANSFER_MB * 1e6)
+    mbps = {k: TRANSFER_MB / median(v) for k, v in s.items()
+            if k.endswith(("_direct", "_proxy"))}
+    return [
+        "## Downloads that get through",
+        "",
+        "The download box with a checked entry (its SHA-256) whose host fails and whose mirror",
+        "serves the file (the demo server's update route on loopback), timed from the press to",
+        "the save question, which comes with the answer's head: its first byte is on the way.",
+        "A silent host takes the connection and never answers. The cut case is the whole",
+        f"{TRANSFER_MB} MB file from two hosts that each drop every connection after a tenth of",
+        "it, counted by the hosts themselves. Behind a proxy: Debian's squid on loopback,",
+        "caching nothing, named by `http_proxy`, against the same transfers straight to the",
+        "server, in turn: at loopback's full speed, where the proxy itself is the limit (curl",
+        "through it shows its ceiling), and with the server limiting each connection to",
+        f"{RATE_LIMIT_MBPS} MB/s, as a link would. {len(s['straight'])} runs ({len(s['silent'])} for",
+        "the silent host, the cut case and the limited transfers).",
+        "",
+        "| figure | ours | reference | ratio | goal |",
+        "|---|---:|---:|---:|---|",
+        f"| host refused, press → first byte from its mirror | {dead:.1f} ms | {straight:.1f} ms "
+        f"(straight to the mirror) | {dead / straight:.2f}× | ≤ 1.2×: "
+        f"{verdict(dead / straight <= 1.2)} |",
+        f"| host that never answers, press → first byte from its mirror | {silent:.1f} s | — | — "
+        f"| ≤ 10 s: {verdict(silent <= 10)} |",
+        f"| {TRANSFER_MB} MB cut 10 times across two hosts, bytes on the wire | "
+        f"{median(s['cut_wire']) / 1e6:.1f} MB | {TRANSFER_MB} MB (the file) | {wire:.3f}× | "
+        f"≤ 1.05×, verified: {verdict(wire <= 1.05)} |",
+        *[f"| {what} through the proxy, {speed} | {mbps[p + key + '_proxy']:.0f} MB/s | "
+          f"{mbps[p + key + '_direct']:.0f} MB/s (direct) | "
+          f"{mbps[p + key + '_proxy'] / mbps[p + key + '_direct']:.2f}× | ≥ 0.9×: "
+          f"{verdict(mbps[p + key + '_proxy'] / mbps[p + key + '_direct'] >= 0.9)} |"
+          for p, speed in (("", "full speed"), ("l", f"{RATE_LIMIT_MBPS} MB/s a connection"))
+          for key, what in (("box", "download box"), ("tx", "update transfer"))],
+        f"| curl through the proxy, full speed (the proxy's ceiling) | "
+        f"{TRANSFER_MB / median(s['curl_proxy']):.0f} MB/s | — | — | (for the record) |",
+        "",
+    ]
+
+
 # --- decoding ----------------------------------------------------------------
 
 def bench_decode(runs):
@@ -376,6 +533,9 @@ def main():
     parser.add_argument("--hold", type=int, default=10,
                         help="seconds after the first sound when the memory with music on is "
                              "read (default 10; 600 for the ten-minute figure)")
+    parser.add_argument("--only-sources", action="store_true",
+                        help="only the downloads that get through (mirrors, cuts, a proxy), "
+                             "printed (bench/RESULTS.md is left as it is)")
     parser.add_argument("--only-transfer", action="store_true",
                         help="only the update transfer at full speed against curl, printed "
                              "(bench/RESULTS.md is left as it is)")
@@ -392,6 +552,11 @@ def main():
                 services.wait()
         print(music_memory_row(ours, bare, args.hold))
         print(f"memory with music ours, bare (KiB): {ours}, {bare}")
+        return
+    if args.only_sources:
+        s = bench_sources(runs)
+        print("\n".join(sources_lines(s)))
+        print(f"raw: {s}")
         return
     if args.only_transfer:
         full, _ = bench_transfer(runs, 0)
@@ -415,6 +580,7 @@ def main():
             services.wait()
     full, limited = bench_transfer(runs, limited_runs)
     box, box_curl = bench_box_transfer(runs)
+    sources = bench_sources(runs)
     decode = bench_decode(runs)
 
     paint = (median([r[0] for r in ours]) * 1000, median([r[0] for r in floor]) * 1000)
@@ -526,6 +692,7 @@ def main():
         f"{lmbps['facility'] / lmbps['curl']:.2f}× | ≥ 4×: "
         f"{verdict(lmbps['facility'] / lmbps['curl'] >= 4)} |",
         "",
+        *sources_lines(sources),
         "## DecodeTransportText",
         "",
         f"An 8 MB enciphered text (hexadecimal digits) decoded {runs} times: "
@@ -546,6 +713,7 @@ def main():
         f"transfer rate-limited (s): {limited}",
         f"download box transfer (s): {box}",
         f"curl beside it (s): {box_curl}",
+        f"downloads that get through: {sources!r}",
         f"decode (MB/s): {decode}",
         "```",
         "",

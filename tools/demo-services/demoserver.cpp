@@ -288,6 +288,8 @@ void DemoServer::addUpdateService(const UpdateServiceOptions& o)
                 if (!sink.write(opts.build.data() + offset + sent, available))
                     return false;
                 sent += available;
+                if (opts.bytesSent)
+                    *opts.bytesSent += available;
                 if (opts.rateLimit) {
                     const auto due = start + std::chrono::microseconds(sent * 1000000 / opts.rateLimit);
                     std::this_thread::sleep_until(due);

@@ -73,6 +73,8 @@ struct UpdateServiceOptions
     std::size_t breakAt = 0;      // never send the byte at this offset or any after; 0: none
     bool wrongLength = false;     // announce more bytes than are sent
     bool buildServed = true;      // false: the build's address answers 404 (a host without it)
+    // Where set, every byte of the build this service sends is counted here.
+    std::shared_ptr<std::atomic<std::uint64_t>> bytesSent;
     // The release trickles: one byte each this long (0: sent at once).
     std::chrono::milliseconds releaseTrickle{0};
 };
