@@ -20,6 +20,7 @@
 #include "userfolders.h"
 #include "web/browserbox.h"
 #include "web/downloads.h"
+#include "web/systemproxy.h"
 #include "windows/mainwindow.h"
 
 #include <QCryptographicHash>
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -247,6 +249,61 @@ private Q_SLOTS:
         m_broken.addTruncatedFile(office->path, body, body.size() / 3);
         QVERIFY(m_broken.start());
         QVERIFY(!m_script.isEmpty());
+    }
+
+    // The proxy the system names, read where the user sets it: on Windows
+    // the user's Internet settings, elsewhere http_proxy and no_proxy. First
+    // of the suite: Qt reads the Windows settings once, at its first
+    // question. Loopback addresses and the names the user exempts go direct.
+    void theSystemsProxyIsWhereTheUserSetsIt()
+    {
+#ifdef Q_OS_WIN
+        // As the system's Internet Options write it: the connection's
+        // settings (version, counter, flags, then the proxy and the names
+        // that go direct, each a length and its bytes, and no script).
+        const auto blob = [](DWORD flags, const std::string& proxy, const std::string& bypass) {
+            std::string b;
+            const auto word = [&b](DWORD v) { b.append(reinterpret_cast<const char*>(&v), 4); };
+            word(0x46);
+            word(1);
+            word(flags);
+            word(DWORD(proxy.size()));
+            b += proxy;
+            word(DWORD(bypass.size()));
+            b += bypass;
+            word(0); // no configuration script
+            b.append(32, '\0');
+            return b;
+        };
+        const auto setConnection = [](const std::string& value) {
+            HKEY key = nullptr;
+            if (RegCreateKeyExW(HKEY_CURRENT_USER,
+                                L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet "
+                                L"Settings\\Connections",
+                                0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr)
+                != ERROR_SUCCESS)
+                return false;
+            const bool ok = RegSetValueExW(key, L"DefaultConnectionSettings", 0, REG_BINARY,
+                                           reinterpret_cast<const BYTE*>(value.data()),
+                                           DWORD(value.size()))
+                == ERROR_SUCCESS;
+            RegCloseKey(key);
+            return ok;
+        };
+        QVERIFY(setConnection(blob(1 | 2, "127.0.0.1:3128", "direct.kivo.test;<local>")));
+        const auto undo = qScopeGuard([&] { setConnection(blob(1, "", "")); });
+#else
+        qputenv("http_proxy", "http://127.0.0.1:3128");
+        qputenv("no_proxy", "direct.kivo.test");
+        const auto undo = qScopeGuard([] {
+            qunsetenv("http_proxy");
+            qunsetenv("no_proxy");
+        });
+#endif
+        QCOMPARE(systemProxyFor("http://files.kivo.test/a.zip"),
+                 std::optional<std::string>("http://127.0.0.1:3128"));
+        QCOMPARE(systemProxyFor("http://direct.kivo.test/a.zip"), std::optional<std::string>(""));
+        QCOMPARE(systemProxyFor("http://127.0.0.1:18088/a.zip"), std::optional<std::string>(""));
     }
 
     void init()
