@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <string>
+
 // libcurl is opened on first use rather than linked: linked, it loads its
 // TLS, Kerberos, LDAP and SSH libraries at every start of the program
 // (about 5 ms and 4 MB here) although most runs never fetch anything.
@@ -23,3 +25,9 @@ const CurlApi* loadCurl();
 
 // The loaded library; only after loadCurl() returned it.
 const CurlApi& curlApi();
+
+// The proxy login of a request: the user's, where a proxy asked for one
+// (any scheme the proxy names); else, where the system has one, the
+// signed-in user's (Negotiate or NTLM through the system's security
+// support, as the system's own clients do), and nothing elsewhere.
+void setProxyLogin(CURL* curl, const std::string& user, const std::string& password);

@@ -87,11 +87,8 @@ std::string fetchText(std::string address, const FetchTimeouts& timeouts, EventP
     curlApi().easy_setopt(curl, CURLOPT_URL, address.c_str());
     if (timeouts.proxy)
         curlApi().easy_setopt(curl, CURLOPT_PROXY, timeouts.proxy->c_str());
-    if (!timeouts.proxyUser.empty()) {
-        curlApi().easy_setopt(curl, CURLOPT_PROXYUSERNAME, timeouts.proxyUser.c_str());
-        curlApi().easy_setopt(curl, CURLOPT_PROXYPASSWORD, timeouts.proxyPassword.c_str());
-        curlApi().easy_setopt(curl, CURLOPT_PROXYAUTH, long(CURLAUTH_ANY));
-    }
+    if (!timeouts.proxy || !timeouts.proxy->empty())
+        setProxyLogin(curl, timeouts.proxyUser, timeouts.proxyPassword);
     curlApi().easy_setopt(curl, CURLOPT_USERAGENT, UserAgent);
     curlApi().easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curlApi().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");

@@ -215,11 +215,8 @@ void Downloader::Impl::configure(CURL* curl, const std::string& address) const
     curlApi().easy_setopt(curl, CURLOPT_URL, address.c_str());
     if (task.proxy)
         curlApi().easy_setopt(curl, CURLOPT_PROXY, task.proxy->c_str());
-    if (!task.proxyUser.empty()) {
-        curlApi().easy_setopt(curl, CURLOPT_PROXYUSERNAME, task.proxyUser.c_str());
-        curlApi().easy_setopt(curl, CURLOPT_PROXYPASSWORD, task.proxyPassword.c_str());
-        curlApi().easy_setopt(curl, CURLOPT_PROXYAUTH, long(CURLAUTH_ANY));
-    }
+    if (!task.proxy || !task.proxy->empty())
+        setProxyLogin(curl, task.proxyUser, task.proxyPassword);
     curlApi().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
     curlApi().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp");
     curlApi().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);

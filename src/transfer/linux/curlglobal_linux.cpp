@@ -44,6 +44,15 @@ const CurlApi* loadCurl()
     return g_loaded;
 }
 
+void setProxyLogin(CURL* curl, const std::string& user, const std::string& password)
+{
+    if (user.empty())
+        return; // no signed-in user's login to offer here
+    curlApi().easy_setopt(curl, CURLOPT_PROXYUSERNAME, user.c_str());
+    curlApi().easy_setopt(curl, CURLOPT_PROXYPASSWORD, password.c_str());
+    curlApi().easy_setopt(curl, CURLOPT_PROXYAUTH, long(CURLAUTH_ANY));
+}
+
 const CurlApi& curlApi()
 {
     return g_api;

@@ -12,6 +12,19 @@ const CurlApi* loadCurl()
     return loaded;
 }
 
+void setProxyLogin(CURL* curl, const std::string& user, const std::string& password)
+{
+    if (!user.empty()) {
+        curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, user.c_str());
+        curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, password.c_str());
+        curl_easy_setopt(curl, CURLOPT_PROXYAUTH, long(CURLAUTH_ANY));
+        return;
+    }
+    // An empty name and password stand for the signed-in user (SSPI).
+    curl_easy_setopt(curl, CURLOPT_PROXYUSERPWD, ":");
+    curl_easy_setopt(curl, CURLOPT_PROXYAUTH, long(CURLAUTH_NEGOTIATE | CURLAUTH_NTLM));
+}
+
 const CurlApi& curlApi()
 {
     static const CurlApi api{curl_global_init, curl_easy_init,   curl_easy_setopt,
