@@ -519,6 +519,21 @@ def machine():
             f"Qt {qt}; display {os.environ.get('DISPLAY', '?')} (Xvfb)")
 
 
+def replace_section(section):
+    """Puts section (its lines, "## title" first) into bench/RESULTS.md in
+    place of the section of the same title, else before the decoding's."""
+    text = RESULTS.read_text().split("\n")
+    title = section[0]
+    if title in text:
+        start = text.index(title)
+        end = next((i for i in range(start + 1, len(text)) if text[i].startswith("## ")),
+                   len(text))
+    else:
+        start = end = text.index("## DecodeTransportText")
+    RESULTS.write_text("\n".join(text[:start] + section + text[end:]))
+    log(f"wrote its section into {RESULTS.relative_to(ROOT)}")
+
+
 def verdict(ok):
     return "met" if ok else "**not met**"
 
@@ -534,8 +549,8 @@ def main():
                         help="seconds after the first sound when the memory with music on is "
                              "read (default 10; 600 for the ten-minute figure)")
     parser.add_argument("--only-sources", action="store_true",
-                        help="only the downloads that get through (mirrors, cuts, a proxy), "
-                             "printed (bench/RESULTS.md is left as it is)")
+                        help="only the downloads that get through (mirrors, cuts, a proxy): "
+                             "printed, and their section of bench/RESULTS.md replaced (dated)")
     parser.add_argument("--only-transfer", action="store_true",
                         help="only the update transfer at full speed against curl, printed "
                              "(bench/RESULTS.md is left as it is)")
@@ -555,8 +570,12 @@ def main():
         return
     if args.only_sources:
         s = bench_sources(runs)
-        print("\n".join(sources_lines(s)))
-        print(f"raw: {s}")
+        when = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
+        section = sources_lines(s)
+        section[1:1] = ["", f"(This section alone: `bench/run.sh --only-sources` on {when}.)"]
+        section += ["```", f"downloads that get through: {s!r}", "```", ""]
+        print("\n".join(section))
+        replace_section(section)
         return
     if args.only_transfer:
         full, _ = bench_transfer(runs, 0)

@@ -47,6 +47,22 @@ set_tests_properties(tst_browserbox_without_web_control PROPERTIES FIXTURES_REQU
 kivo_add_test(tst_downloads e2e/tst_downloads.cpp)
 kivo_add_test(tst_feedtrust e2e/tst_feedtrust.cpp)
 
+# Behind a real proxy named in the user's Internet settings: the download
+# box's and the update's requests go through it. The proxy runs on the
+# Linux side, started around the suite.
+foreach(_case "tst_downloads;aProxyTheSystemNamesCarriesTheDownloads"
+              "tst_updatewindow;theUpdateGoesThroughTheSystemsProxy:an open proxy")
+    list(GET _case 0 _suite)
+    list(GET _case 1 _function)
+    add_test(NAME ${_suite}_behind_a_proxy
+             COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/win/with_proxy.sh"
+                     ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${_suite}> ${_function})
+    set_tests_properties(${_suite}_behind_a_proxy PROPERTIES FIXTURES_REQUIRED wine
+        ENVIRONMENT "${KIVO_WINE_ENVIRONMENT}" RESOURCE_LOCK display TIMEOUT 180
+        # Skipped would mean the suite did not see the proxy: not what is tested.
+        FAIL_REGULAR_EXPRESSION "SKIP")
+endforeach()
+
 # The program itself, pressed with real input: the file arrives in the
 # user's Downloads folder through the system's save dialogue.
 add_test(NAME windows_program_download

@@ -29,7 +29,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -252,54 +251,12 @@ private Q_SLOTS:
     }
 
     // The proxy the system names, read where the user sets it: on Windows
-    // the user's Internet settings, elsewhere http_proxy and no_proxy. First
-    // of the suite: Qt reads the Windows settings once, at its first
-    // question. Loopback addresses and the names the user exempts go direct.
+    // the user's Internet settings, elsewhere http_proxy and no_proxy.
+    // Loopback addresses and the names the user exempts go direct.
     void theSystemsProxyIsWhereTheUserSetsIt()
     {
-#ifdef Q_OS_WIN
-        // As the system's Internet Options write it: the connection's
-        // settings (version, counter, flags, then the proxy and the names
-        // that go direct, each a length and its bytes, and no script).
-        const auto blob = [](DWORD flags, const std::string& proxy, const std::string& bypass) {
-            std::string b;
-            const auto word = [&b](DWORD v) { b.append(reinterpret_cast<const char*>(&v), 4); };
-            word(0x46);
-            word(1);
-            word(flags);
-            word(DWORD(proxy.size()));
-            b += proxy;
-            word(DWORD(bypass.size()));
-            b += bypass;
-            word(0); // no configuration script
-            b.append(32, '\0');
-            return b;
-        };
-        const auto setConnection = [](const std::string& value) {
-            HKEY key = nullptr;
-            if (RegCreateKeyExW(HKEY_CURRENT_USER,
-                                L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet "
-                                L"Settings\\Connections",
-                                0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr)
-                != ERROR_SUCCESS)
-                return false;
-            const bool ok = RegSetValueExW(key, L"DefaultConnectionSettings", 0, REG_BINARY,
-                                           reinterpret_cast<const BYTE*>(value.data()),
-                                           DWORD(value.size()))
-                == ERROR_SUCCESS;
-            RegCloseKey(key);
-            return ok;
-        };
-        QVERIFY(setConnection(blob(1 | 2, "127.0.0.1:3128", "direct.kivo.test;<local>")));
-        const auto undo = qScopeGuard([&] { setConnection(blob(1, "", "")); });
-#else
-        qputenv("http_proxy", "http://127.0.0.1:3128");
-        qputenv("no_proxy", "direct.kivo.test");
-        const auto undo = qScopeGuard([] {
-            qunsetenv("http_proxy");
-            qunsetenv("no_proxy");
-        });
-#endif
+        const ProxyEnvironment environment(u"http://127.0.0.1:3128"_s, u"direct.kivo.test"_s);
+        QVERIFY(environment.isSet());
         QCOMPARE(systemProxyFor("http://files.kivo.test/a.zip"),
                  std::optional<std::string>("http://127.0.0.1:3128"));
         QCOMPARE(systemProxyFor("http://direct.kivo.test/a.zip"), std::optional<std::string>(""));
@@ -422,7 +379,8 @@ private Q_SLOTS:
     void aProxyTheSystemNamesCarriesTheDownloads()
     {
 #ifdef Q_OS_WIN
-        QSKIP("the proxy server runs on the Linux side; the Windows settings are not yet tried");
+        if (!ProxyServer::available())
+            QSKIP("run by tests/win/with_proxy.sh, which starts the proxy on the Linux side");
 #endif
         QFETCH(bool, named);
         QVERIFY2(ProxyServer::available(), "squid is not installed");
@@ -488,7 +446,7 @@ private Q_SLOTS:
     void aProxyThatAsksForALoginAsksOnce()
     {
 #ifdef Q_OS_WIN
-        QSKIP("the proxy server runs on the Linux side");
+        QSKIP("a proxy that asks for a login runs on the Linux side only");
 #endif
         QFETCH(QString, answer);
         QFETCH(bool, through);

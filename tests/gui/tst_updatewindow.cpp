@@ -202,17 +202,22 @@ private Q_SLOTS:
 
     void theUpdateGoesThroughTheSystemsProxy()
     {
-#ifdef Q_OS_WIN
-        QSKIP("the proxy server runs on the Linux side; the Windows settings are not yet tried");
-#endif
         QFETCH(bool, login);
+#ifdef Q_OS_WIN
+        if (!ProxyServer::available() || login)
+            QSKIP("run by tests/win/with_proxy.sh, which starts an open proxy on the Linux side");
+#endif
         QVERIFY2(ProxyServer::available(), "squid is not installed");
         ProxyServer proxy;
         const QString password = u"s3cret:pass word"_s;
         QVERIFY(login ? proxy.start({u"update.kivo.test"_s}, u"kivo"_s, password)
                       : proxy.start({u"update.kivo.test"_s}));
         const ProxyEnvironment environment(proxy.address());
-        startService({});
+        // The build comes slowly enough that the notes are shown before the
+        // program ends to install it (its end stops the notes' fetch).
+        UpdateServiceOptions slow;
+        slow.rateLimit = 100 * 1024;
+        startService(slow);
         for (std::string* a : {&m_settings.update_base_address, &m_settings.update_download_address})
             a->replace(a->find("127.0.0.1"), 9, "update.kivo.test");
         startProgram();
@@ -226,9 +231,9 @@ private Q_SLOTS:
         };
         UpdateWindow* window = openFromMenu();
         QVERIFY(window);
+        QTRY_COMPARE_WITH_TIMEOUT(control<QPlainTextEdit>(window, u"更新文本"_s)->toPlainText(),
+                                  u"修复已知问题，提升稳定性"_s, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(g_endings.load(), 1, 30000);
-        QTRY_COMPARE(control<QPlainTextEdit>(window, u"更新文本"_s)->toPlainText(),
-                     u"修复已知问题，提升稳定性"_s);
         QFile download(m_programFolder.filePath(u"ZADUZI5.exe.tmp"_s));
         QVERIFY(download.open(QIODevice::ReadOnly));
         QCOMPARE(download.readAll(), QByteArray::fromStdString(m_build));

@@ -6,6 +6,10 @@
 // the test's servers only through the proxy (the system cannot resolve it),
 // and Qt, like every browser, sends loopback addresses past any proxy. Its
 // access log is the proof of what went through it.
+//
+// A Windows suite under Wine cannot start a Linux program: there the proxy
+// is the one tests/win/with_proxy.sh started around the suite, named by
+// KIVO_TEST_PROXY_PORT and KIVO_TEST_PROXY_LOG (its names are fixed there).
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +19,22 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
+
+#include <string>
+
+#ifdef Q_OS_WIN
+// The registry alone: the window functions would hide classes of ours of
+// the same name (UpdateWindow).
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#define NOUSER
+#include <windows.h>
+#undef NOUSER
+#endif
+
 
 class ProxyServer final
 {
@@ -25,14 +44,39 @@ public:
     ProxyServer& operator=(const ProxyServer&) = delete;
     ~ProxyServer() { stop(); }
 
-    static bool available() { return !squid().isEmpty(); }
+    static bool available()
+    {
+#ifdef Q_OS_WIN
+        return qEnvironmentVariableIsSet("KIVO_TEST_PROXY_PORT");
+#else
+        return !squid().isEmpty();
+#endif
+    }
 
     // With a user and password, the proxy asks for them (basic
     // authentication, 407) before it serves anything.
     bool start(const QStringList& hostNames, const QString& user = {}, const QString& password = {})
     {
-        if (!m_dir.isValid() || !available())
+        if (!available())
             return false;
+#ifdef Q_OS_WIN
+        // The wrapper's squid resolves its own names and asks for no login.
+        static const QStringList itsNames{QStringLiteral("files.kivo.test"),
+                                          QStringLiteral("update.kivo.test")};
+        for (const QString& name : hostNames)
+            if (!itsNames.contains(name))
+                return false;
+        if (!user.isEmpty())
+            return false;
+        m_port = quint16(qEnvironmentVariableIntValue("KIVO_TEST_PROXY_PORT"));
+        m_log = qEnvironmentVariable("KIVO_TEST_PROXY_LOG");
+        // What went through it before this test is not this test's.
+        QFile(m_log).resize(0);
+        return m_port > 0;
+#endif
+        if (!m_dir.isValid())
+            return false;
+        m_log = path(u"access.log");
         // Run as root, squid drops to its own user, which must write here.
         QFile::setPermissions(m_dir.path(), QFileDevice::Permission(0x7777));
         QTcpServer probe;
@@ -122,7 +166,7 @@ public:
     // (407) are left out. refused: those refused alone.
     QStringList requests(bool refused = false) const
     {
-        QFile log(path(u"access.log"));
+        QFile log(m_log);
         QStringList out;
         if (!log.open(QIODevice::ReadOnly))
             return out;
@@ -148,17 +192,76 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
     quint16 m_port = 0;
+    QString m_log;
 };
 
-// For its lifetime, the process's environment names the proxy for http
-// addresses as a desktop session does (http_proxy), or names none; no_proxy
-// is unset. What was there before comes back at its end.
+#ifdef Q_OS_WIN
+// For its lifetime, the user's Internet settings name the proxy (host:port
+// of proxyAddress) for every address but the exempted ones, or name none,
+// as the system's Internet Options write them: the connection's settings
+// (version, counter, flags, then the proxy and the names that go direct,
+// each a length and its bytes, and no script). Direct again at its end.
 class ProxyEnvironment final
 {
 public:
-    explicit ProxyEnvironment(const QString& proxyAddress)
+    explicit ProxyEnvironment(const QString& proxyAddress, const QString& exempt = {})
     {
-        qunsetenv("no_proxy");
+        const QString hostPort = QUrl(proxyAddress).authority();
+        set(proxyAddress.isEmpty() ? connection(1, {}, {})
+                                   : connection(1 | 2, hostPort.toStdString(),
+                                                (exempt.isEmpty() ? QStringLiteral("<local>")
+                                                                  : exempt + QStringLiteral(";<local>"))
+                                                    .toStdString()));
+    }
+    ProxyEnvironment(const ProxyEnvironment&) = delete;
+    ProxyEnvironment& operator=(const ProxyEnvironment&) = delete;
+    ~ProxyEnvironment() { set(connection(1, {}, {})); }
+
+    bool isSet() const { return m_set; }
+
+private:
+    static std::string connection(DWORD flags, const std::string& proxy, const std::string& bypass)
+    {
+        std::string b;
+        const auto word = [&b](DWORD v) { b.append(reinterpret_cast<const char*>(&v), 4); };
+        word(0x46);
+        word(1);
+        word(flags);
+        word(DWORD(proxy.size()));
+        b += proxy;
+        word(DWORD(bypass.size()));
+        b += bypass;
+        word(0); // no configuration script
+        b.append(32, '\0');
+        return b;
+    }
+    void set(const std::string& value)
+    {
+        HKEY key = nullptr;
+        m_set = RegCreateKeyExW(HKEY_CURRENT_USER,
+                                L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet "
+                                L"Settings\\Connections",
+                                0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr)
+                == ERROR_SUCCESS
+            && RegSetValueExW(key, L"DefaultConnectionSettings", 0, REG_BINARY,
+                              reinterpret_cast<const BYTE*>(value.data()), DWORD(value.size()))
+                == ERROR_SUCCESS;
+        if (key)
+            RegCloseKey(key);
+    }
+
+    bool m_set = false;
+};
+#else
+// For its lifetime, the process's environment names the proxy for http
+// addresses as a desktop session does (http_proxy), or names none; no_proxy
+// holds the exempted names. What was there before comes back at its end.
+class ProxyEnvironment final
+{
+public:
+    explicit ProxyEnvironment(const QString& proxyAddress, const QString& exempt = {})
+    {
+        exempt.isEmpty() ? qunsetenv("no_proxy") : qputenv("no_proxy", exempt.toUtf8());
         if (proxyAddress.isEmpty())
             qunsetenv("http_proxy");
         else
@@ -172,7 +275,10 @@ public:
         m_no.isNull() ? qunsetenv("no_proxy") : qputenv("no_proxy", m_no);
     }
 
+    bool isSet() const { return true; }
+
 private:
     const QByteArray m_http = qgetenv("http_proxy");
     const QByteArray m_no = qgetenv("no_proxy");
 };
+#endif
