@@ -474,6 +474,34 @@ private Q_SLOTS:
             QVERIFY(r.path != "/kivo/download/kivo-launcher.exe");
     }
 
+    // Closing the program while the build's size is still asked for ends it
+    // at once; nothing is installed and no part of the build is left. (The
+    // update's worker has filled the transfer record by then: the exit
+    // clean-up must take the record's lock to clear it.)
+    void closingWhileTheBuildIsAskedForNeverWaits()
+    {
+        UpdateServiceOptions o;
+        o.headDelay = std::chrono::seconds(20);
+        startService(o);
+        startProgram();
+        QVERIFY(openFromMenu());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [this] {
+                for (const RecordedRequest& r : m_server->requests())
+                    if (r.method == "HEAD" && r.path == "/kivo/download/kivo-launcher.exe")
+                        return true;
+                return false;
+            }(),
+            10000);
+        QElapsedTimer clock;
+        clock.start();
+        m_program.exit->endProgram(); // 确定 in the close confirmation
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(g_endings.load(), 1);
+        QVERIFY(m_program.scripts.scripts.isEmpty());
+        QVERIFY(!QFile::exists(m_programFolder.filePath(u"ZADUZI5.exe.tmp"_s)));
+    }
+
     // An installed copy (its folder not the user's to write) never replaces
     // itself: it shows the notes, downloads nothing and offers the page.
     void anInstalledCopyOffersTheDownloadPage()

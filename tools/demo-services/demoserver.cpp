@@ -266,8 +266,13 @@ void DemoServer::addUpdateService(const UpdateServiceOptions& o)
     auto stopping = m_stopping;
     // Shared, not copied: a request must not copy a build of hundreds of MB.
     auto shared = std::make_shared<const UpdateServiceOptions>(o);
-    m_server->Get(routePattern(o.buildPath), [shared, stopping](const httplib::Request&,
+    m_server->Get(routePattern(o.buildPath), [shared, stopping](const httplib::Request& req,
                                                                 httplib::Response& res) {
+        if (req.method == "HEAD" && shared->headDelay.count() > 0) {
+            const auto until = std::chrono::steady_clock::now() + shared->headDelay;
+            while (!*stopping && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         // Sends [offset, offset + length) in blocks, at the rate asked for,
         // dropping the connection where asked.
         const auto send = [shared, stopping](size_t offset, size_t length, httplib::DataSink& sink) {

@@ -75,6 +75,8 @@ struct UpdateServiceOptions
     bool buildServed = true;      // false: the build's address answers 404 (a host without it)
     // Where set, every byte of the build this service sends is counted here.
     std::shared_ptr<std::atomic<std::uint64_t>> bytesSent;
+    // The build's HEAD is answered only after this long (0: at once).
+    std::chrono::milliseconds headDelay{0};
     // The release trickles: one byte each this long (0: sent at once).
     std::chrono::milliseconds releaseTrickle{0};
 };
