@@ -14,7 +14,15 @@ work=$(mktemp -d -t kivo-winproxy.XXXXXX)
 chmod 0777 "$work" # squid, started as root, drops to its own user
 proxy_pid=""
 cleanup() {
-    [ -n "$proxy_pid" ] && kill "$proxy_pid" 2>/dev/null && wait "$proxy_pid" 2>/dev/null
+    if [ -n "$proxy_pid" ]; then
+        kill "$proxy_pid" 2>/dev/null || true
+        # Bounded: a proxy that lingers is ended, never waited for.
+        for _ in $(seq 50); do
+            kill -0 "$proxy_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -9 "$proxy_pid" 2>/dev/null || true
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -38,7 +46,9 @@ http_access deny all
 CONF
 touch "$work/access.log"
 chmod 0666 "$work/access.log"
-"$squid" -N -f "$work/squid.conf" &
+# Its output to a file of its own: a helper it leaves behind must not hold
+# the test's output open.
+"$squid" -N -f "$work/squid.conf" </dev/null >"$work/squid.out" 2>&1 &
 proxy_pid=$!
 for _ in $(seq 100); do
     python3 -c "import socket,sys; socket.create_connection(('127.0.0.1', $port), 0.2)" 2>/dev/null && break
