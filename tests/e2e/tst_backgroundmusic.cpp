@@ -5,6 +5,7 @@
 #include "app/launcher.h"
 #include "demoserver.h"
 #include "music/music.h"
+#include "proxyserver.h"
 #include "recordingservices.h"
 #include "recordingshell.h"
 #include "system/profile.h"
@@ -97,6 +98,36 @@ private Q_SLOTS:
         m_settings = testSettings();
         m_settings.MusicSiteBase = m_server.baseAddress();
         m_settings.StopAddress = "http://stop.kivo-test.invalid/";
+    }
+
+    // The engine follows the proxy the system names (here http_proxy, as a
+    // desktop session sets it) with no setting of ours: the music site is
+    // reached on a name only the proxy resolves, so the song plays only if
+    // the page and its sound came through it. First in this suite: the
+    // engine reads the system's proxy once, as it starts.
+    void theMusicComesThroughTheSystemsProxy()
+    {
+        QVERIFY2(ProxyServer::available(), "squid is not installed");
+        ProxyServer proxy;
+        QVERIFY(proxy.start({u"music.kivo.test"_s}));
+        const ProxyEnvironment environment(proxy.address());
+        BuildSettings settings = m_settings;
+        settings.MusicSiteBase = "http://music.kivo.test:" + std::to_string(m_server.port());
+        const QString config = m_dir.filePath(u"Music configuration.ini"_s);
+        QVERIFY(writeProfileString(config.toStdString(), "Music configuration", "configuration",
+                                   "1"));
+        AppState state(settings);
+        ProgramExit exit(&noEnd);
+        Launcher launcher(settings, state, exit,
+                          {m_shell, m_browser, m_sound, m_clipboard, m_scripts, m_downloads, config});
+        BrowserBox* box = launcher.mainWindow().musicBox();
+        launcher.start();
+        QVERIFY(QTest::qWaitForWindowExposed(&launcher.mainWindow()));
+        QTRY_VERIFY_WITH_TIMEOUT(playing(box), 30000);
+        const QStringList through = proxy.requests();
+        QVERIFY2(!through.filter(u"http://music.kivo.test:"_s).isEmpty(),
+                 qPrintable(through.join(u' ')));
+        launcher.music().Stop();
     }
 
     void startsWithMainWindowAndChangesOnMinimiseAndRestore()
