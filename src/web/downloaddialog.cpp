@@ -211,6 +211,10 @@ void DownloadDialog::finish(Outcome outcome, const QString& message)
     // Only a finished file shows a full bar; a failed or cancelled one does
     // not stand beside its message looking done.
     m_bar->setValue(outcome == Outcome::Completed ? 100 : 0);
+    // Nor its figures: the bytes of a failed or cancelled file are gone, and
+    // its last speed is no speed any more.
+    if (outcome != Outcome::Completed)
+        m_bytes->clear();
     if (outcome == Outcome::Failed)
         showError();
     m_cancel->hide();

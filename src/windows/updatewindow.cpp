@@ -143,8 +143,15 @@ UpdateWindow::UpdateWindow(const BuildSettings& settings, UpdateState& state, Up
     connect(button("确定"), &QAbstractButton::clicked, this, &UpdateWindow::closeByOwnButton);
     connect(m_controls.get<Label>(u"透明标签2"_s), &Label::leftPressed, this,
             &UpdateWindow::onDownloadPagePressed);
-    connect(&updater, &Updater::failed, this,
-            [this](const QString& why) { m_controls.get<Label>(u"标签_更新显示"_s)->setText(why); });
+    connect(&updater, &Updater::failed, this, [this](const QString& why) {
+        m_controls.get<Label>(u"标签_更新显示"_s)->setText(why);
+        // Nothing was updated: the figures say so too, and stay so (what a
+        // broken transfer keeps is the next attempt's, not progress here).
+        if (m_clock)
+            m_clock->stop();
+        m_controls.get<QProgressBar>(u"进度条1"_s)->setValue(0);
+        m_controls.get<Label>(u"透明标签1"_s)->setText(QString::fromStdString(progressLine(0)));
+    });
 
     // An installed copy is not replaced: the window shows the notes and
     // offers the download page instead.

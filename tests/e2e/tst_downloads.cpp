@@ -1366,6 +1366,8 @@ private Q_SLOTS:
                     ++filled;
             }
         QVERIFY2(filled == 0, qPrintable(u"%1 pixels of progress on a failed bar"_s.arg(filled)));
+        // Nor do its figures: no byte count or speed of a file that is gone.
+        QVERIFY2(dialog->bytesText().isEmpty(), qPrintable(dialog->bytesText()));
     }
 
     // Several dialogues do not hide each other; a folder that nothing can

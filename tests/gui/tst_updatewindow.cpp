@@ -343,6 +343,11 @@ private Q_SLOTS:
         const QString download = m_programFolder.filePath(u"ZADUZI5.exe.tmp"_s);
         QCOMPARE(QFile::exists(download), fault == u"dropped"_s);
         QVERIFY(window->isVisible()); // the program keeps running
+        // The progress figures agree with the failure, ticks later too.
+        QTest::qWait(2500);
+        QCOMPARE(control<QProgressBar>(window, u"进度条1"_s)->value(), 0);
+        const QString line = control<Label>(window, u"透明标签1"_s)->text();
+        QVERIFY2(line.endsWith(u"：0%"_s) || line.endsWith(u"：%"_s), qPrintable(line));
         bool fetched = false;
         for (const RecordedRequest& r : m_server->requests())
             fetched = fetched || (r.method == "GET" && r.path == "/kivo/download/kivo-launcher.exe");
