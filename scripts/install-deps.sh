@@ -39,8 +39,9 @@ packages=(
     g++-mingw-w64-x86-64-posix wine64 autoconf automake libtool
     libxrender1:i386 libxrandr2:i386 libxi6:i386 libxcursor1:i386 libxfixes3:i386
     libxinerama1:i386 libxcomposite1:i386
-    # the Windows installer (makensis, with its 64-bit stubs)
-    nsis
+    # the Windows installer (makensis, with its 64-bit stubs); the Windows
+    # program's icon made from its logo (python3-pil), read back (icoutils)
+    nsis python3-pil icoutils
 )
 packages+=("$@")
 

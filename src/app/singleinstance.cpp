@@ -30,6 +30,7 @@ bool SingleInstance::handOverToRunning()
         if (sent)
             return true;
     }
+    markRunning();
     // Nobody answers: a socket left by a launcher that ended is ours now.
     QLocalServer::removeServer(path);
     m_server = new QLocalServer(this);

@@ -22,6 +22,11 @@ public:
 
     static QString socketPath();
 
+    // Windows: the launcher holds a named object of its session
+    // (Local\KivoLauncherRunning) for as long as it runs, by which the
+    // installer and the uninstaller know it runs. Elsewhere nothing.
+    static void markRunning();
+
 Q_SIGNALS:
     // A later start asked this launcher to come to the front.
     void activationRequested();

@@ -22,10 +22,12 @@ void installFontSubstitutions()
 
 bool installQtTranslations(const QLocale& locale)
 {
-    // Qt's translations folder, or one beside the program (a deployed copy).
+    // Qt's translations folder, one beside the program (a deployed copy),
+    // or the program's own (the Windows program carries Qt's inside).
     const QStringList folders = {
         QLibraryInfo::path(QLibraryInfo::TranslationsPath),
         QDir(QCoreApplication::applicationDirPath()).filePath(u"translations"_s),
+        u":/translations"_s,
     };
     for (const QString& folder : folders) {
         auto* translator = new QTranslator(QCoreApplication::instance());

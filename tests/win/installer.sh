@@ -68,10 +68,9 @@ as_user "$wine" "$work/kivo-launcher-setup.exe" /S >"$work/install.log" 2>&1 \
 as_user "${wine%64}server" -w
 installed="$prefix/drive_c/Program Files/Kivo launcher"
 menu="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Kivo launcher"
-for f in kivo-launcher.exe uninstall.exe Qt6Core.dll platforms/qwindows.dll \
-         tls/qschannelbackend.dll libstdc++-6.dll; do
-    [ -e "$installed/$f" ] || fail "$f is not installed"
-done
+# The program is one file: nothing beside it but its uninstaller.
+[ "$(ls "$installed" | sort | tr '\n' ' ')" = "kivo-launcher.exe uninstall.exe " ] \
+    || fail "installed: $(ls "$installed" | tr '\n' ' ')"
 cmp -s "$installed/kivo-launcher.exe" "$build/installer/stage/kivo-launcher.exe" \
     || fail "the installed program is not the staged one"
 [ -e "$menu/Kivo launcher.lnk" ] || fail "no Start-menu entry"
@@ -79,6 +78,60 @@ key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\KivoLauncher'
 as_user "$wine" reg query "$key" /v UninstallString >"$work/reg.log" 2>&1 \
     || fail "no uninstall entry"
 grep -q 'uninstall.exe' "$work/reg.log" || fail "the uninstall entry names no uninstaller"
+# The entry is complete: publisher, version, icon, size and a help link.
+entry() {
+    # reg writes in the console's code page (936 here).
+    as_user "$wine" reg query "$key" /v "$1" 2>/dev/null | iconv -f GB18030 -t UTF-8 \
+        | tr -d '\r' | sed -n "s/^ *$1 *REG_[A-Z]* *//p"
+}
+version=$(sed -n 's/^project(KivoLauncher VERSION \([0-9.]*\).*/\1/p' \
+    "$(dirname "$0")/../../CMakeLists.txt")
+[ "$(entry Publisher)" = "Kivo launcher 的开发者" ] || fail "the entry's publisher: '$(entry Publisher)'"
+[ "$(entry DisplayVersion)" = "$version" ] || fail "the entry's version: '$(entry DisplayVersion)'"
+[ "$(entry DisplayIcon)" = 'C:\Program Files\Kivo launcher\kivo-launcher.exe,0' ] \
+    || fail "the entry's icon: '$(entry DisplayIcon)'"
+size_kb=$(( $(stat -c %s "$installed/kivo-launcher.exe") / 1024 ))
+[ $(( $(entry EstimatedSize) )) -ge "$size_kb" ] || fail "the entry's size: '$(entry EstimatedSize)'"
+[[ "$(entry HelpLink)" == http* ]] || fail "the entry's help link: '$(entry HelpLink)'"
+
+# The installed program carries its icon at the sizes Windows asks for and
+# its version information.
+wrestool -x -t 14 "$installed/kivo-launcher.exe" >"$work/icon.ico" 2>/dev/null \
+    || fail "the program has no icon"
+sizes=$(icotool -l "$work/icon.ico" | sed -n 's/.*--width=\([0-9]*\).*/\1/p' | sort -n | tr '\n' ' ')
+for n in 16 24 32 48 256; do
+    [[ " $sizes" == *" $n "* ]] || fail "the icon has no $n px image (it has: $sizes)"
+done
+wrestool -x --raw -t 16 "$installed/kivo-launcher.exe" >"$work/version.res" 2>/dev/null \
+    || fail "the program has no version information"
+# Its strings are UTF-16, each on a 16-bit boundary.
+python3 -c 'import sys; print(open(sys.argv[1], "rb").read().decode("utf-16-le", "replace"))' \
+    "$work/version.res" >"$work/version.txt"
+for want in "Kivo launcher" "$version" "kivo-launcher.exe"; do
+    grep -qF "$want" "$work/version.txt" || fail "the version information lacks '$want'"
+done
+
+# While the installed program runs, neither setup nor the uninstaller
+# touches a file: both see it and, run silently, end at once (setup with
+# exit code 3), leaving the program, its uninstaller and entry as they are.
+(cd "$home" && as_user "$wine" "$installed/kivo-launcher.exe" >"$work/running.log" 2>&1) &
+find_window 60 --class kivo-launcher.exe >/dev/null || fail "the installed program shows no window"
+sleep 1
+code=0
+as_user "$wine" "$work/kivo-launcher-setup.exe" /S >"$work/reinstall.log" 2>&1 || code=$?
+[ "$code" = 3 ] || fail "setup over the running program ended with $code, not 3"
+as_user "$wine" "$installed/uninstall.exe" /S >"$work/uninstall-running.log" 2>&1 || true
+for _ in $(seq 20); do sleep 0.5; done # its copy of itself has had its time
+[ -e "$installed/kivo-launcher.exe" ] && [ -e "$installed/uninstall.exe" ] \
+    || fail "the uninstaller removed files of the running program"
+as_user "$wine" reg query "$key" >/dev/null 2>&1 || fail "the uninstaller removed the running program's entry"
+pkill -u "$user" -f kivo-launcher.exe || true
+as_user "${wine%64}server" -w
+# Its window is gone before the next start looks for one.
+for _ in $(seq 50); do
+    xdotool search --onlyvisible --class kivo-launcher.exe >/dev/null 2>&1 || break
+    sleep 0.2
+done
 
 # Program Files belongs to the machine: its user may not write there.
 chown -R root:root "$installed"
@@ -132,8 +185,11 @@ pkill -u "$user" -f kivo-launcher.exe || true
 as_user "${wine%64}server" -w
 
 # Uninstalling is the machine's business: the folder is handed back, as an
-# elevated uninstaller would have it, and the uninstaller removes everything.
+# elevated uninstaller would have it, and the uninstaller removes everything
+# of the program's, its caches too, but not the user's setting.
 chown -R "$user:" "$installed"
+cache="$home_win/AppData/Local/kivo-launcher/cache"
+as_user mkdir -p "$cache/feed" && echo x | as_user tee "$cache/feed/entry" >/dev/null
 as_user "$wine" "$installed/uninstall.exe" /S >"$work/uninstall.log" 2>&1 \
     || fail "the uninstaller failed"
 # It runs on from a copy of itself: wait for every process of the prefix.
@@ -141,4 +197,6 @@ as_user "${wine%64}server" -w
 [ ! -e "$installed" ] || fail "left behind: $(find "$installed" | head)"
 [ ! -e "$menu" ] || fail "the Start-menu entry is left"
 if as_user "$wine" reg query "$key" >/dev/null 2>&1; then fail "the uninstall entry is left"; fi
+[ ! -e "$cache" ] || fail "the cache is left: $(find "$cache" | head -3)"
+grep -q "configuration=1" "$config" || fail "the user's music setting went with the program"
 echo "installer: installed, ran from Program Files, uninstalled without a trace"

@@ -58,6 +58,11 @@ click $((X + 1 + 72 + 32)) $((Y + 1 + 40 + 17))
 click $((X + 1 + 4 + 41 + 60)) $((Y + 1 + 75 + 13 + 60))
 dialog=$(find_window 30 --name '保存文件') || { cat "$work/program.log" >&2; fail "no save dialogue"; }
 sleep 1
+# Qt's own texts in it speak Chinese too: its type list offers 所有文件.
+"$wine" "$build/bin/win_windowtexts.exe" '保存文件' >"$work/dialog.txt" 2>&1 \
+    || { cat "$work/dialog.txt" >&2; fail "the save dialogue's texts cannot be read"; }
+grep -q '^  item: 所有文件' "$work/dialog.txt" \
+    || { cat "$work/dialog.txt" >&2; fail "the save dialogue's type list does not offer 所有文件"; }
 xdotool key --window "$dialog" Return
 
 expected="$work/expected"
@@ -72,6 +77,7 @@ for _ in $(seq 60); do
     sleep 0.5
 done
 cmp "$expected" "$work/Downloads/plain.bin"
+
 left=$(ls -A "$work/Downloads")
 [ "$left" = "plain.bin" ] || fail "Downloads holds: $left"
 echo "program_download: saved $(stat -c %s "$work/Downloads/plain.bin") bytes in Downloads"

@@ -40,6 +40,8 @@ fail() {
 }
 
 cmake --install "$build" --prefix "$work" --component program --strip >/dev/null
+# The program is one file: nothing else comes with it.
+[ "$(ls -A "$work")" = kivo-launcher.exe ] || fail "the program's folder holds: $(ls -A "$work")"
 [ "$name" = kivo-launcher.exe ] || mv "$work/kivo-launcher.exe" "$work/$name"
 # Music on, as a user left it: the box's first request goes to the music site.
 printf '[Music configuration]\r\nconfiguration=1\r\n' >"$work/Music configuration.ini"

@@ -14,3 +14,5 @@ QString SingleInstance::socketPath()
         return QDir(runtime).filePath(u"kivo-launcher.socket"_s);
     return QDir(QDir::tempPath()).filePath(u"kivo-launcher-%1.socket"_s.arg(::getuid()));
 }
+
+void SingleInstance::markRunning() {}
