@@ -444,6 +444,7 @@ void Downloader::Impl::run()
             p.total = exactSize;
         if (abort)
             break;
+        const std::int64_t total = p.ok ? p.total : exactSize;
         if (p.ok && !started) {
             notifyStarted(p.total);
             started = true;
@@ -482,12 +483,10 @@ void Downloader::Impl::run()
                     started = true;
                 }
             };
-            const std::int64_t total = p.ok ? p.total : exactSize;
             ok = fetch(address, task.local_file, 0, total - 1, false, total, onLength)
                 == Fetched::Ok;
         }
         // Every byte of the announced (or told) length, or no success.
-        const std::int64_t total = p.ok ? p.total : exactSize;
         if (total >= 0)
             ok = ok && done.load() == total
                  && std::filesystem::file_size(filePathOfUtf8(task.local_file), ec)

@@ -91,6 +91,17 @@ class TestBackgroundMusic final : public QObject
         return result;
     }
 
+    // The music setting as a user who switched it on left it; its path,
+    // or nothing when it could not be written.
+    QString musicSwitchedOn()
+    {
+        const QString config = m_dir.filePath(u"Music configuration.ini"_s);
+        return writeProfileString(config.toStdString(), "Music configuration", "configuration",
+                                  "1")
+            ? config
+            : QString();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -113,9 +124,8 @@ private Q_SLOTS:
         const ProxyEnvironment environment(proxy.address());
         BuildSettings settings = m_settings;
         settings.MusicSiteBase = "http://music.kivo.test:" + std::to_string(m_server.port());
-        const QString config = m_dir.filePath(u"Music configuration.ini"_s);
-        QVERIFY(writeProfileString(config.toStdString(), "Music configuration", "configuration",
-                                   "1"));
+        const QString config = musicSwitchedOn();
+        QVERIFY(!config.isEmpty());
         AppState state(settings);
         ProgramExit exit(&noEnd);
         Launcher launcher(settings, state, exit,
@@ -132,9 +142,8 @@ private Q_SLOTS:
 
     void startsWithMainWindowAndChangesOnMinimiseAndRestore()
     {
-        const QString config = m_dir.filePath(u"Music configuration.ini"_s);
-        QVERIFY(writeProfileString(config.toStdString(), "Music configuration", "configuration",
-                                   "1"));
+        const QString config = musicSwitchedOn();
+        QVERIFY(!config.isEmpty());
         AppState state(m_settings);
         ProgramExit exit(&noEnd);
         Launcher launcher(m_settings, state, exit,
