@@ -5,8 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
-# Qt, libcurl and libsodium for Windows take long the first time (Qt alone
-# about 38 minutes on two cores) and are cached after that. They build at
+# Qt, libcurl and libsodium for Windows take long the first time (Qt
+# alone the longest; see the README's Windows section) and are cached after
+# that. They build at
 # the lowest priority while the Linux builds and tests run, on what those
 # leave idle, and are waited for before the Windows program is built.
 windows_log=$(mktemp -t kivo-windows-deps.XXXXXX)
