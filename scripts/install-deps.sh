@@ -42,6 +42,10 @@ packages=(
     # the Windows installer (makensis, with its 64-bit stubs); the Windows
     # program's icon made from its logo (python3-pil), read back (icoutils)
     nsis python3-pil icoutils
+    # the Han readings the find strip's pinyin table is made from (Unihan)
+    unicode-data
+    # the accessibility bus and a real client of it, as a screen reader reads it
+    at-spi2-core python3-pyatspi
 )
 packages+=("$@")
 

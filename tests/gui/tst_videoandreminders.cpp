@@ -9,6 +9,7 @@
 #include "testmain.h"
 #include "testsettings.h"
 #include "ui/controls.h"
+#include "ui/localisation.h"
 #include "web/browserbox.h"
 #include "windows/mainwindow.h"
 #include "windows/menuwindow.h"
@@ -20,6 +21,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QTranslator>
 
 using namespace Qt::StringLiterals;
 
@@ -346,6 +348,24 @@ private Q_SLOTS:
         QVERIFY2(width >= needed, qPrintable(u"the box is %1 pixels wide; its title needs %2"_s
                                                  .arg(width)
                                                  .arg(needed)));
+    }
+
+    // The box's buttons speak the user's language through Qt's own texts,
+    // which the program finds for itself on every platform (inside the
+    // Windows program, which has no Qt folder beside it).
+    void theReminderBoxsButtonSpeaksChinese()
+    {
+        QVERIFY(installQtTranslations(QLocale(QLocale::Chinese, QLocale::China)));
+        QTest::mousePress(main().categories().links[1], Qt::LeftButton);
+        QString ok;
+        answerBoxLater(this, 500, QMessageBox::Ok, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ok = box->button(QMessageBox::Ok)->text().remove(u'&');
+        });
+        QTest::mouseClick(main().findChild<SuperButton*>(u"me1"_s), Qt::LeftButton);
+        for (QTranslator* t : qApp->findChildren<QTranslator*>())
+            QCoreApplication::removeTranslator(t);
+        QCOMPARE(ok, u"确定"_s);
     }
 
     void filterRules_data()

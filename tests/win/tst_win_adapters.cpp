@@ -147,6 +147,34 @@ TEST(timedBoxDefaultTitleReadsBackInChinese)
     CHECK_EQ(title, *utf8ToGbk(DEFAULT_TIMED_TITLE));
 }
 
+// The buttons read as the system writes them for its language: 确定 on a
+// Chinese system, not the English default of the box's own resources.
+TEST(timedBoxButtonsReadInTheSystemsLanguage)
+{
+    std::atomic<bool> seen{false};
+    std::wstring ok, cancel;
+    std::thread reader([&] {
+        for (int i = 0; i < 500 && !seen; ++i) {
+            if (HWND box = FindWindowA("#32770", "kivo language")) {
+                wchar_t text[64] = {};
+                GetWindowTextW(GetDlgItem(box, IDOK), text, 64);
+                ok = text;
+                GetWindowTextW(GetDlgItem(box, IDCANCEL), text, 64);
+                cancel = text;
+                seen = true;
+                PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                break;
+            }
+            Sleep(20);
+        }
+    });
+    showTimedMessage("语言", MB_OKCANCEL, std::string("kivo language"), HWND(nullptr), 20000);
+    reader.join();
+    CHECK(seen.load());
+    CHECK(ok == L"确定");
+    CHECK(cancel == L"取消");
+}
+
 // With no visible window of the process the box has no owner.
 TEST(timedBoxWithoutAWindowHasNoOwner)
 {
