@@ -22,8 +22,8 @@ set_tests_properties(chinese_locale wine_prefix PROPERTIES FIXTURES_SETUP wine)
 set_tests_properties(wine_prefix PROPERTIES DEPENDS chinese_locale TIMEOUT 300
                      ENVIRONMENT "${KIVO_WINE_ENVIRONMENT}")
 
-foreach(_suite catalogue profile downloadname cataloguefeed music updatelogic transfer
-        transportcipher fetchtext)
+foreach(_suite catalogue packagefinder profile downloadname cataloguefeed music updatelogic
+        transfer transportcipher fetchtext)
     kivo_add_test(tst_${_suite} unit/tst_${_suite}.cpp)
 endforeach()
 # Stands in for the new build in the replacement script's run.
