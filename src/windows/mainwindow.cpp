@@ -3,10 +3,12 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 
+#include "windows/findstrip.h"
 #include "windows/windowlook.h"
 
 #include "catalogue/catalogue.h"
 #include "catalogue/packageicons.h"
+#include "catalogue/packagefinder.h"
 #include "config/siteaddresses.h"
 #include "system/shell.h"
 #include "ui/controls.h"
@@ -134,6 +136,14 @@ MainWindow::MainWindow(const BuildSettings& settings, Shell& shell, BrowserEngin
     connect(button("确定"), &QAbstractButton::clicked, this, &MainWindow::onTaglineClicked);
     // 关闭1 ("□") has no handler: the window is never maximised.
     connect(this, &FramelessWindow::positionChanged, this, &MainWindow::onPositionChanged);
+    // Type to find: letters typed here (an input method's too) open the strip.
+    m_find = new FindStrip([this] {
+        std::map<std::string, std::string> fed;
+        for (const auto& [name, slot] : m_fed)
+            fed[name] = slot.feed.caption;
+        return shownPackages(fed);
+    }, this);
+    setAttribute(Qt::WA_InputMethodEnabled);
 
     onCreated();
 }
@@ -320,8 +330,16 @@ void MainWindow::closeEvent(QCloseEvent* e)
         onCloseClicked();
 }
 
+void MainWindow::inputMethodEvent(QInputMethodEvent* e)
+{
+    if (!m_find->offerInputMethod(e))
+        FramelessWindow::inputMethodEvent(e);
+}
+
 void MainWindow::keyPressEvent(QKeyEvent* e)
 {
+    if (m_find->offerKey(e))
+        return;
     // Ctrl+Tab and Ctrl+Shift+Tab go through the categories, as the tabs
     // of a tabbed window do; a press of the link, so the same steps run.
     const bool tab = e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab;

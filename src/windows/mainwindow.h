@@ -15,6 +15,7 @@
 class BrowserBox;
 class DownloadBox;
 class Downloads;
+class FindStrip;
 class Label;
 class PageContainer;
 class BrowserEngineLoader;
@@ -60,6 +61,7 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
 
 private:
     void buildCatalogue(PageContainer* pages);
@@ -84,4 +86,5 @@ private:
     };
     std::map<std::string, FedSlot> m_fed;
     std::map<std::string, Label*> m_captionLabels; // by button
+    FindStrip* m_find = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "testmain.h"
 #include "testsettings.h"
 #include "ui/controls.h"
+#include "update/updatelogic.h"
 #include "web/browserbox.h"
 #include "web/downloads.h"
 #include "windows/aboutwindow.h"
@@ -23,7 +24,9 @@
 #include "windows/videoparsewindow.h"
 
 #include <QAbstractButton>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 
@@ -151,6 +154,7 @@ private Q_SLOTS:
         if (!desktop::hasWindowManager())
             QSKIP("needs an X display with a window manager (scripts/with-desktop.sh)");
         m_files.addCatalogue();
+        m_files.addFeedFiles();
         QVERIFY(m_files.start());
         m_settings = testSettings();
         for (std::string* host : {&m_settings.SoftwareFileServer, &m_settings.ImageStoreHost,
@@ -571,6 +575,122 @@ private Q_SLOTS:
         QVERIFY(desktop::key(u"ctrl+Tab"_s));
         QTRY_COMPARE(pages->currentIndex(), 0);
         QTRY_COMPARE(focused(&main()), u"常用软件"_s);
+    }
+
+    // Type to find: keys typed in the main window open the strip over the
+    // catalogue with the matches; arrows choose, Enter presses the chosen
+    // package as its icon does (the save dialogue is offered its file), Esc
+    // closes the strip and the keyboard is back where it was.
+    void typingFindsAPackageAndEnterPressesIt_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("feed");       // the demo feed on the pages
+        QTest::addColumn<int>("downs");       // Down presses before Enter
+        QTest::addColumn<QStringList>("first"); // the first matches listed
+        QTest::addColumn<QString>("saved");   // file offered after Enter; empty: none
+        QTest::newRow("caption text") << u"极速"_s << false << 0
+                                      << QStringList{u"360极速浏览器"_s}
+                                      << u"【22】360极速浏览器_22.3_纯净版.exe"_s;
+        QTest::newRow("pinyin initials") << u"bfyy"_s << false << 0
+                                         << QStringList{u"暴风影音"_s}
+                                         << u"【14】暴风影音_5.92_去广告版.exe"_s;
+        QTest::newRow("full pinyin, then Esc") << u"geshi"_s << false << 0
+                                               << QStringList{u"格式工厂"_s} << QString();
+        QTest::newRow("page 1 by file name, arrows") << u"2023"_s << false << 1
+                                                     << QStringList{u"PS 2023"_s, u"AI 2023"_s}
+                                                     << u"AI 2023.zip"_s;
+        QTest::newRow("feed caption") << u"jiaoyan"_s << true << 0
+                                      << QStringList{u"校验示例"_s} << u"CheckedTool.zip"_s;
+        QTest::newRow("no match") << u"zzq"_s << false << 0 << QStringList{} << QString();
+    }
+
+    void typingFindsAPackageAndEnterPressesIt()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, feed);
+        QFETCH(int, downs);
+        QFETCH(QStringList, first);
+        QFETCH(QString, saved);
+        DemoServer feedServer;
+        QTemporaryDir feedCache;
+        if (feed) {
+            // The program fetches the signed feed itself, as it does for users.
+            const std::string seed = newSigningSeed();
+            const std::string text = DemoFeedText(m_files.baseAddress());
+            feedServer.addFeed("/feed.ini", text,
+                               *signFor(SignedRole::CatalogueFeed, text, seed));
+            QVERIFY(feedServer.start());
+            BuildSettings settings = m_settings;
+            settings.CatalogueFeedAddress = feedServer.baseAddress() + "/feed.ini";
+            settings.UpdatePublicKey = *publicKeyOfSeed(seed);
+            m_program.start(settings, m_browser,
+                            m_configDir.filePath(u"Music configuration.ini"_s), &recordEnd,
+                            feedCache.path());
+            QTRY_VERIFY(desktop::isManagerActive(&main()));
+            QTRY_VERIFY_WITH_TIMEOUT(main().feedEntry(u"谷歌浏览器79"_s), 30000);
+        }
+        auto* strip = control<QWidget>(&main(), u"查找条"_s);
+        auto* box = control<QLineEdit>(&main(), u"查找框"_s);
+        auto* list = control<QListWidget>(&main(), u"查找结果"_s);
+        QCOMPARE(box->accessibleName(), u"查找"_s);
+        QCOMPARE(list->accessibleName(), u"查找结果"_s);
+        QVERIFY(!strip->isVisible());
+        m_program.saveDialog.suggested.clear();
+
+        QVERIFY(desktop::xdotool({u"type"_s, u"--delay"_s, u"60"_s, typed}));
+        QTRY_VERIFY(strip->isVisible());
+        QTRY_COMPARE(box->text(), typed);
+        QCOMPARE(focused(&main()), u"查找框"_s);
+        QStringList listed;
+        for (int i = 0; i < list->count(); ++i)
+            listed << list->item(i)->text();
+        QCOMPARE(listed.mid(0, first.size()), first);
+        if (first.isEmpty())
+            QCOMPARE(list->count(), 0);
+        for (int i = 0; i < downs; ++i)
+            QVERIFY(desktop::key(u"Down"_s));
+        QTRY_COMPARE(list->currentRow(), list->count() > 0 ? std::min(downs, list->count() - 1)
+                                                           : -1);
+        if (saved.isEmpty() && !first.isEmpty()) {
+            // Esc: nothing pressed, the strip gone, the keyboard back on the window.
+            QVERIFY(desktop::key(u"Escape"_s));
+            QTRY_VERIFY(!strip->isVisible());
+            QTRY_COMPARE(focused(&main()), u"MainWindow"_s);
+            QTest::qWait(500);
+            QVERIFY(m_program.saveDialog.suggested.isEmpty());
+            return;
+        }
+        QVERIFY(desktop::key(u"Return"_s));
+        if (saved.isEmpty()) {
+            // Nothing to press: the strip stays with the query.
+            QTest::qWait(1000);
+            QVERIFY(strip->isVisible());
+            QVERIFY(m_program.saveDialog.suggested.isEmpty());
+            QVERIFY(desktop::key(u"Escape"_s));
+            QTRY_VERIFY(!strip->isVisible());
+            return;
+        }
+        QTRY_VERIFY(!strip->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_program.saveDialog.suggested.isEmpty(), 30000);
+        QCOMPARE(QFileInfo(m_program.saveDialog.suggested.first()).fileName(), saved);
+    }
+
+    // Esc after a query hands the keyboard back to the icon it came from,
+    // whose arrows work as before.
+    void theFindLeavesTheWindowsKeysAlone()
+    {
+        auto* strip = control<QWidget>(&main(), u"查找条"_s);
+        QVERIFY(tabTo(&main(), u"谷歌浏览器64"_s));
+        QVERIFY(desktop::key(u"Right"_s));
+        QTRY_COMPARE(focused(&main()), u"微信"_s);
+        QVERIFY(!strip->isVisible());
+        QVERIFY(desktop::xdotool({u"type"_s, u"xl"_s}));
+        QTRY_VERIFY(strip->isVisible());
+        QVERIFY(desktop::key(u"Escape"_s));
+        QTRY_VERIFY(!strip->isVisible());
+        QTRY_COMPARE(focused(&main()), u"微信"_s);
+        QVERIFY(desktop::key(u"Right"_s));
+        QTRY_COMPARE(focused(&main()), u"QQ"_s);
     }
 
     // The manager (and so the taskbar and the switcher) names each window by
