@@ -22,12 +22,16 @@ import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
-BIN = ROOT / "build" / "bench" / "bin"
+BIN = Path(os.environ.get("KIVO_BENCH_BUILD") or ROOT / "build" / "bench") / "bin"
+# The Windows build of the benchmark programs (preset bench-windows).
+WINDOWS_BUILD = Path(os.environ.get("KIVO_BENCH_WINDOWS_BUILD") or ROOT / "build" / "bench-windows")
+WINDOWS_BIN = WINDOWS_BUILD / "bin"
 RESULTS = ROOT / "bench" / "RESULTS.md"
 
 TRANSFER_MB = 200
 RATE_LIMIT_MBPS = 20  # per connection, for the rate-limited comparison
 DOWNLOAD_BUTTON = "ps"
+DOWNLOAD_NAME = "PS 2023.zip"  # the file page 1's first icon, "ps", offers
 LONG_HOLD = 600  # s after the first sound: the memory with music on after ten minutes
 
 
@@ -494,6 +498,340 @@ def bench_decode(runs):
     return [float(v) for v in proc.stdout.split()]
 
 
+# --- Windows under 64-bit Wine --------------------------------------------------
+
+WINE = "/usr/lib/wine/wine64"
+WINESERVER = "/usr/lib/wine/wineserver"
+SAVE_TITLE = "保存文件"
+WINDOWS_PRESSES = 5
+
+
+def winpath(path):
+    """A host path as the Windows program names it (Wine's Z: drive)."""
+    return "Z:" + str(path).replace("/", "\\")
+
+
+class Wine:
+    """A 64-bit Wine prefix of the bench's own, made afresh in work (the
+    fonts for the Windows names, as the Windows suites' prefix), with the
+    Chinese locale compiled beside it (code page 936, as on the target
+    systems). Its wineserver is kept running for the whole section, as
+    Windows' own services are: no run pays for starting it."""
+
+    def __init__(self, work):
+        self.work = work
+        locale = work / "locale"
+        locale.mkdir()
+        subprocess.run(["localedef", "-i", "zh_CN", "-f", "UTF-8", str(locale / "zh_CN.UTF-8")],
+                       check=True, capture_output=True)
+        self.env = {**os.environ, "WINEPREFIX": str(work / "prefix"), "WINEARCH": "win64",
+                    "WINEDEBUG": "-all",
+                    "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d",
+                    "LANG": "zh_CN.UTF-8", "LC_ALL": "zh_CN.UTF-8", "LOCPATH": str(locale)}
+        subprocess.run(["bash", str(ROOT / "tests" / "win" / "make_prefix.sh"),
+                        self.env["WINEPREFIX"]], check=True, env=self.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+        subprocess.run([WINESERVER, "-p"], check=True, env=self.env)
+
+    def close(self):
+        subprocess.run([WINESERVER, "-k"], env=self.env, stderr=subprocess.DEVNULL)
+
+    def run(self, exe, *args, timeout=120, cwd=None):
+        # Output goes through files, not pipes: the services Wine starts with
+        # the first program inherit its handles and would hold a pipe open.
+        with tempfile.TemporaryFile("w+") as out, tempfile.TemporaryFile("w+") as err:
+            proc = subprocess.run([WINE, str(exe), *map(str, args)], stdout=out, stderr=err,
+                                  timeout=timeout, env=self.env, cwd=cwd or self.work)
+            out.seek(0)
+            err.seek(0)
+            return subprocess.CompletedProcess(proc.args, proc.returncode, out.read(), err.read())
+
+    def popen(self, exe, *args, cwd=None):
+        return subprocess.Popen([WINE, str(exe), *map(str, args)], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, env=self.env, cwd=cwd or self.work)
+
+
+def wine_probe(wine, exe, *args, cwd=None):
+    """A Windows program with the start-up probe under Wine: seconds from
+    just before wine64 is started to the end of the first paint (the wall
+    clock on both sides: Wine's monotonic clock is not the host's), widgets,
+    working set KiB 3 s later and its peak, both read by the program itself."""
+    started = time.time()
+    proc = wine.run(exe, *args, timeout=60, cwd=cwd)
+    values = dict(line.split(" ", 1) for line in proc.stdout.splitlines() if " " in line)
+    if "first_paint_wall" not in values or "rss_kib" not in values:
+        raise RuntimeError(f"{exe} under Wine reported nothing (exit {proc.returncode}): "
+                           f"{proc.stderr[-2000:]}")
+    return (float(values["first_paint_wall"]) - started, int(values["widgets"]),
+            int(values["rss_kib"]), int(values["peak_kib"]))
+
+
+def bench_windows_startup(wine, programs, runs):
+    """programs: {name: (exe, args, working folder)}, run in turn after a
+    warm-up of each; {name: [probe results]}."""
+    for name, (exe, args, cwd) in programs.items():
+        wine_probe(wine, exe, *args, cwd=cwd)
+    out = {name: [] for name in programs}
+    for i in range(runs):
+        log(f"Windows start-up {i + 1}/{runs}")
+        for name, (exe, args, cwd) in programs.items():
+            out[name].append(wine_probe(wine, exe, *args, cwd=cwd))
+    return out
+
+
+def visible_window(wm_class, timeout):
+    """The first visible X window of that class that answers, as the
+    Windows suites find the program's (Wine makes and drops helper windows
+    as a program starts)."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", wm_class],
+                               capture_output=True, text=True).stdout.split()
+        for w in found:
+            geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", w],
+                                      capture_output=True, text=True)
+            if geometry.returncode == 0:
+                g = dict(line.split("=", 1) for line in geometry.stdout.split())
+                return int(g["X"]), int(g["Y"])
+        time.sleep(0.2)
+    raise RuntimeError(f"no window of class {wm_class}")
+
+
+def windows_presses(wine, exe, args, cwd, first_link):
+    """One fresh process: page 1's first icon pressed WINDOWS_PRESSES times
+    with real input, each time to the system's save dialogue being mapped
+    (then cancelled with Escape); seconds of each press."""
+    proc = wine.popen(exe, *args, cwd=cwd)
+    try:
+        x, y = visible_window(Path(exe).name, 60)
+        time.sleep(2)  # painted and settled, as a user would find it
+        # The window's 1-pixel border, then page 1's first icon (120 x 120 at
+        # 41, 13 of the pages' area at 4, 75) and page 1's link (65 x 35 at
+        # 72, 40).
+        command = [str(BIN / "bench-press-to-window"), str(x + 1 + 4 + 41 + 60),
+                   str(y + 1 + 75 + 13 + 60), SAVE_TITLE, str(WINDOWS_PRESSES)]
+        if first_link:
+            command += ["--first", str(x + 1 + 72 + 32), str(y + 1 + 40 + 17)]
+        done = subprocess.run(command, capture_output=True, text=True, timeout=300)
+        if done.returncode != 0:
+            raise RuntimeError(f"bench-press-to-window failed: {done.stderr[-2000:]}")
+        return [float(line.split()[2]) for line in done.stdout.splitlines()
+                if line.startswith("press ")]
+    finally:
+        proc.terminate()
+        proc.wait()
+        # Its windows gone before the next start looks for one.
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and subprocess.run(
+                ["xdotool", "search", "--onlyvisible", "--class", Path(exe).name],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
+            time.sleep(0.2)
+
+
+def bench_windows_presses(wine, program, runs):
+    ours, bare = ([], []), ([], [])
+    with tempfile.TemporaryDirectory(prefix="kivo-bench-win-") as tmp:
+        for i in range(runs):
+            log(f"Windows press to save dialogue {i + 1}/{runs}")
+            for out, exe, args, link in ((ours, program, [], True),
+                                         (bare, WINDOWS_BIN / "bench-bare-save-dialog.exe",
+                                          [DOWNLOAD_NAME], False)):
+                t = windows_presses(wine, exe, args, tmp, link)
+                out[0].append(t[0])
+                out[1].extend(t[1:])
+    return ours, bare
+
+
+def bench_windows_transfer(wine, curl, runs):
+    """The update transfer (the facility as the update sets it up) against
+    curl.exe of the same libcurl source, both under Wine, in turn; seconds."""
+    out = {"facility": [], "curl": []}
+    with file_server() as addresses, \
+            tempfile.TemporaryDirectory(prefix="kivo-bench-win-") as tmp:
+        target = Path(tmp) / "file.bin"
+        tools = {"facility": [WINE, str(WINDOWS_BIN / "bench-transfer.exe"), addresses["full"],
+                              winpath(target)],
+                 "curl": [WINE, str(curl), "-sS", "-o", winpath(target), addresses["full"]]}
+        for i in range(runs):
+            log(f"Windows transfer {i + 1}/{runs}")
+            for name, command in tools.items():
+                out[name].append(timed(command, target, wine.env))
+    return out
+
+
+def folder_bytes(folder):
+    return sum(f.stat().st_size for f in Path(folder).rglob("*") if f.is_file())
+
+
+def bare_installer(folder, out):
+    """The bare window deployed as the program is: the same installer script,
+    its stage holding the bare window under the program's name."""
+    stage = folder.parent / "bare-stage"
+    shutil.rmtree(stage, ignore_errors=True)
+    stage.mkdir()
+    shutil.copy2(folder / "bench-bare-window.exe", stage / "kivo-launcher.exe")
+    files = folder.parent / "bare-files.nsh"
+    files.write_text('Delete "$INSTDIR\\kivo-launcher.exe"\n')
+    dirs = folder.parent / "bare-dirs.nsh"
+    dirs.write_text("")
+    size_kb = (folder_bytes(stage) + 1023) // 1024
+    subprocess.run(["makensis", "-V2", "-INPUTCHARSET", "UTF8", f"-DSTAGE={stage}",
+                    f"-DFILES={files}", f"-DDIRS={dirs}", "-DVERSION=1.0.0", "-DARCH=x86_64",
+                    f"-DOUTFILE={out}", f"-DSIZE_KB={size_kb}", "-DHELP_LINK=http://127.0.0.1/",
+                    "-DABOUT_LINK=http://127.0.0.1/",
+                    str(ROOT / "packaging" / "windows" / "kivo-launcher.nsi")],
+                   check=True, stdout=subprocess.DEVNULL)
+
+
+def deploy_windows(work):
+    """The program's folder as users get it (`cmake --install --strip`), the
+    probe beside it; the bare window stripped the same way, in a folder of
+    its own. Returns both folders."""
+    program, bare = work / "program", work / "bare"
+    subprocess.run(["cmake", "--install", str(WINDOWS_BUILD), "--prefix", str(program),
+                    "--component", "program", "--strip"], check=True, stdout=subprocess.DEVNULL)
+    bare.mkdir()
+    strip = "x86_64-w64-mingw32-strip"
+    subprocess.run([strip, "-o", str(bare / "bench-bare-window.exe"),
+                    str(WINDOWS_BIN / "bench-bare-window.exe")], check=True)
+    subprocess.run([strip, "-o", str(work / "kivo-launcher-probe.exe"),
+                    str(WINDOWS_BIN / "kivo-launcher-probe.exe")], check=True)
+    return program, bare
+
+
+@contextlib.contextmanager
+def desktop():
+    """openbox on the display for the Windows rows, as on a user's desktop
+    (the save dialogue is a window it maps); the Linux rows keep bare Xvfb."""
+    wm = subprocess.Popen([str(ROOT / "scripts" / "with-desktop.sh"), "sh", "-c",
+                           "echo ready; read _"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                          text=True)
+    try:
+        if wm.stdout.readline().strip() != "ready":
+            raise RuntimeError("openbox did not start")
+        yield
+    finally:
+        wm.stdin.close()
+        wm.wait(timeout=30)
+
+
+def bench_windows(runs, curl):
+    """Every Windows row, under one Wine prefix; a dict of the raw runs."""
+    out = {}
+    with tempfile.TemporaryDirectory(prefix="kivo-bench-wine-") as tmp, desktop():
+        work = Path(tmp)
+        program, bare = deploy_windows(work)
+        # The probe runs from a folder of its own beside the program's (no
+        # saved music setting, so the music stays off).
+        probe_dir = work / "probe"
+        probe_dir.mkdir()
+        shutil.move(str(work / "kivo-launcher-probe.exe"), probe_dir / "kivo-launcher-probe.exe")
+        subprocess.run(["cmake", "--build", str(WINDOWS_BUILD), "--target", "installer"],
+                       check=True, stdout=subprocess.DEVNULL)
+        bare_installer(bare, work / "bare-setup.exe")
+        out["folder"] = (folder_bytes(program), folder_bytes(bare))
+        out["files"] = (len(list(program.iterdir())), len(list(bare.iterdir())))
+        out["installer"] = ((WINDOWS_BUILD / "kivo-launcher-setup.exe").stat().st_size,
+                            (work / "bare-setup.exe").stat().st_size)
+        wine = Wine(work)
+        try:
+            first = wine_probe(wine, probe_dir / "kivo-launcher-probe.exe", cwd=probe_dir)
+            widgets = first[1]
+            runs_of = bench_windows_startup(wine, {
+                "ours": (probe_dir / "kivo-launcher-probe.exe", [], probe_dir),
+                "bare": (bare / "bench-bare-window.exe", [widgets], bare)}, runs)
+            out["widgets"], out["startup"] = widgets, runs_of
+            services = demo_services()
+            try:
+                out["presses"] = bench_windows_presses(wine, program / "kivo-launcher.exe",
+                                                       max(1, runs // 2 + 1))
+            finally:
+                if services:
+                    services.terminate()
+                    services.wait()
+            out["transfer"] = bench_windows_transfer(wine, curl, runs)
+            out["curl_version"] = wine.run(curl, "-V").stdout.splitlines()[0].strip()
+        finally:
+            wine.close()
+    return out
+
+
+def windows_runs(args, runs):
+    if not args.windows_curl:
+        return {"skipped": args.windows_skipped or "no Windows build was given"}
+    return bench_windows(runs, Path(args.windows_curl))
+
+
+def files(n):
+    return f"{n} file" if n == 1 else f"{n} files"
+
+
+def windows_lines(w, runs):
+    if "skipped" in w:
+        return ["## Windows under 64-bit Wine", "", f"Not run: {w['skipped']}.", ""]
+    ours, bare = w["startup"]["ours"], w["startup"]["bare"]
+    paint = (median([r[0] for r in ours]) * 1000, median([r[0] for r in bare]) * 1000)
+    ws = (median([r[2] for r in ours]) / 1024, median([r[2] for r in bare]) / 1024)
+    peak = (median([r[3] for r in ours]) / 1024, median([r[3] for r in bare]) / 1024)
+    (ofirst, olater), (bfirst, blater) = w["presses"]
+    first = (median(ofirst) * 1000, median(bfirst) * 1000)
+    later = (median(olater) * 1000, median(blater) * 1000)
+    mbps = {k: TRANSFER_MB / median(v) for k, v in w["transfer"].items()}
+    folder = (w["folder"][0] / 1e6, w["folder"][1] / 1e6)
+    setup = (w["installer"][0] / 1e6, w["installer"][1] / 1e6)
+    return [
+        "## Windows under 64-bit Wine",
+        "",
+        "The Release build for 64-bit Windows (mingw-w64, the static Qt of",
+        "`scripts/build-qt-windows.sh`) and each reference built with the same tool chain and Qt,",
+        "run in turn under `/usr/lib/wine/wine64` in a prefix of the bench's own (the fonts for",
+        "the Windows names, the Chinese locale, code page 936) on this display with openbox.",
+        "Start-up: from just before `wine64` starts the program to the end of MainWindow's first",
+        "paint, by the wall clock (Wine's monotonic clock is not the host's), and the working set",
+        "the program reads itself (`GetProcessMemoryInfo`) 3 s later, against the bare window",
+        f"with the same number of widgets ({w['widgets']}, Chinese labels) and the same manifest.",
+        f"Runs: {runs}. Press to save dialogue: page 1's first icon pressed with real input",
+        "(XTest) until the system's save dialogue (a native window under Wine) is mapped on the",
+        "X server, then cancelled; the reference is a bare window whose button opens the same",
+        f"dialogue with no request first. Fresh processes: {len(ofirst)} each, "
+        f"{WINDOWS_PRESSES} presses in each.",
+        f"Transfer: the {TRANSFER_MB} MB file from the Linux file server on loopback, the update's",
+        f"facility against `curl.exe` built from the same libcurl source ({w['curl_version']}),",
+        f"runs: {len(w['transfer']['curl'])} each in turn, whole runs timed. Deployed: the folder",
+        "`cmake --install --strip` makes and the installer, against the bare window stripped and",
+        "packed by the same installer script.",
+        "",
+        "| figure | Kivo launcher | reference | ratio | goal |",
+        "|---|---:|---:|---:|---|",
+        f"| start to first paint | {paint[0]:.0f} ms | {paint[1]:.0f} ms (bare window) | "
+        f"{paint[0] / paint[1]:.2f}× | ≤ 1.1×: {verdict(paint[0] / paint[1] <= 1.1)} |",
+        f"| working set 3 s after | {ws[0]:.1f} MiB | {ws[1]:.1f} MiB (bare window) | "
+        f"{ws[0] / ws[1]:.2f}× | ≤ 1.15×: {verdict(ws[0] / ws[1] <= 1.15)} |",
+        f"| peak working set | {peak[0]:.1f} MiB | {peak[1]:.1f} MiB (bare window) | "
+        f"{peak[0] / peak[1]:.2f}× | (for the record) |",
+        f"| press → save dialogue mapped, first | {first[0]:.0f} ms | {first[1]:.0f} ms (bare "
+        f"dialogue) | {first[0] / first[1]:.2f}× | (for the record) |",
+        f"| press → save dialogue mapped, later | {later[0]:.0f} ms | {later[1]:.0f} ms (bare "
+        f"dialogue) | {later[0] / later[1]:.2f}× | (for the record) |",
+        f"| update transfer, full speed | {mbps['facility']:.0f} MB/s | {mbps['curl']:.0f} MB/s "
+        f"(`curl.exe`) | {mbps['facility'] / mbps['curl']:.2f}× | ≥ 0.9×: "
+        f"{verdict(mbps['facility'] / mbps['curl'] >= 0.9)} |",
+        f"| deployed folder | {folder[0]:.1f} MB ({files(w['files'][0])}) | {folder[1]:.1f} MB "
+        f"({files(w['files'][1])}, bare window) | {folder[0] / folder[1]:.2f}× | ≤ 1.1×: "
+        f"{verdict(folder[0] / folder[1] <= 1.1)} |",
+        f"| installer | {setup[0]:.1f} MB | {setup[1]:.1f} MB (bare window) | "
+        f"{setup[0] / setup[1]:.2f}× | (for the record) |",
+        "",
+        "What Wine adds that Windows would not: every start runs Wine's loader and its",
+        "connection to the wineserver (kept running here) and maps Wine's own built-in system",
+        "libraries, which the working set counts; the save dialogue is Wine's comdlg32 drawn",
+        "through its X11 driver and mapped by openbox; sockets and file writes go through the",
+        "wineserver and the Unix calls beneath. These weigh on the program and its reference",
+        "alike; the absolute figures are Wine's, not a Windows machine's.",
+        "",
+    ]
+
+
 # --- report ------------------------------------------------------------------
 
 def machine():
@@ -554,6 +892,14 @@ def main():
     parser.add_argument("--only-transfer", action="store_true",
                         help="only the update transfer at full speed against curl, printed "
                              "(bench/RESULTS.md is left as it is)")
+    parser.add_argument("--windows-curl", metavar="CURL.EXE",
+                        help="run the Windows rows under 64-bit Wine, against this curl.exe "
+                             "(bench/run.sh passes it when the Windows build is there)")
+    parser.add_argument("--windows-skipped", metavar="REASON",
+                        help="why the Windows rows are not run (said in bench/RESULTS.md)")
+    parser.add_argument("--only-windows", action="store_true",
+                        help="only the Windows rows: printed, and their section of "
+                             "bench/RESULTS.md replaced (dated)")
     args = parser.parse_args()
     runs = 3 if args.quick else max(1, args.runs)
     limited_runs = 1 if args.quick else max(1, min(runs, 3))
@@ -574,6 +920,15 @@ def main():
         section = sources_lines(s)
         section[1:1] = ["", f"(This section alone: `bench/run.sh --only-sources` on {when}.)"]
         section += ["```", f"downloads that get through: {s!r}", "```", ""]
+        print("\n".join(section))
+        replace_section(section)
+        return
+    if args.only_windows:
+        w = windows_runs(args, runs)
+        when = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
+        section = windows_lines(w, runs)
+        section[1:1] = ["", f"(This section alone: `bench/run.sh --only-windows` on {when}.)"]
+        section += ["```", f"Windows under Wine: {w!r}", "```", ""]
         print("\n".join(section))
         replace_section(section)
         return
@@ -601,6 +956,7 @@ def main():
     box, box_curl = bench_box_transfer(runs)
     sources = bench_sources(runs)
     decode = bench_decode(runs)
+    windows = windows_runs(args, runs)
 
     paint = (median([r[0] for r in ours]) * 1000, median([r[0] for r in floor]) * 1000)
     rss = (median([r[2] for r in ours]) / 1024, median([r[2] for r in floor]) / 1024)
@@ -712,6 +1068,7 @@ def main():
         f"{verdict(lmbps['facility'] / lmbps['curl'] >= 4)} |",
         "",
         *sources_lines(sources),
+        *windows_lines(windows, runs),
         "## DecodeTransportText",
         "",
         f"An 8 MB enciphered text (hexadecimal digits) decoded {runs} times: "
@@ -734,6 +1091,7 @@ def main():
         f"curl beside it (s): {box_curl}",
         f"downloads that get through: {sources!r}",
         f"decode (MB/s): {decode}",
+        f"Windows under Wine: {windows!r}",
         "```",
         "",
     ]

@@ -1,7 +1,8 @@
 // Linked into a program that is being timed: reports, on standard output,
 // the monotonic clock when the window named "MainWindow" has finished its
-// first paint, how many widgets it holds then, and the resident memory three
-// seconds later; then ends the program. The bench driver notes the clock
+// first paint (and the wall clock then), how many widgets it holds then, and
+// the resident memory (the working set on Windows) three seconds later, with
+// its peak so far; then ends the program. The bench driver notes the clock
 // just before it starts the process, so the difference is the start-up.
 // With KIVO_PROBE_SOUND=1 it also reports when a hidden browser page first
 // becomes audible ("first_sound", the engine's own audio monitor), and ends
@@ -12,11 +13,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFile>
 #include <QTimer>
 #include <QWidget>
 
 #include "processtree.h"
+#include "residentmemory.h"
 
 #include <chrono>
 #include <cstdio>
@@ -24,22 +25,19 @@
 
 namespace {
 
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
 double monotonicSeconds()
 {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The wall clock, for a driver outside the system the program runs on: a
+// Windows program under Wine shares the host's wall clock, not its
+// monotonic one.
+double wallSeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
 void reportSoundAndExit(const char* text)
@@ -104,14 +102,15 @@ protected:
         // A zero timer runs once this paint cycle, children and flush
         // included, is over.
         QTimer::singleShot(0, this, [widget] {
-            std::printf("first_paint %.6f\nwidgets %lld\n", monotonicSeconds(),
+            std::printf("first_paint %.6f\nfirst_paint_wall %.6f\nwidgets %lld\n",
+                        monotonicSeconds(), wallSeconds(),
                         static_cast<long long>(widget->findChildren<QWidget*>().size()) + 1);
             std::fflush(stdout);
             const bool sound = qgetenv("KIVO_PROBE_SOUND") == "1";
             if (sound)
                 watchForSound();
             QTimer::singleShot(3000, [sound] {
-                std::printf("rss_kib %ld\n", residentKiB());
+                std::printf("rss_kib %ld\npeak_kib %ld\n", residentKiB(), peakResidentKiB());
                 std::fflush(stdout);
                 if (!sound)
                     _exit(0);
