@@ -16,6 +16,24 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// A zero-width space: where a long saved path may go on to the next line.
+constexpr QChar WrapHere(0x200B);
+
+// A saved path as shown: it may wrap after each folder's separator (with
+// none, "C:" stood alone at the end of a line and the rest ran off the
+// window), and it reads the same.
+QString wrappablePath(const QString& path)
+{
+    QString shown = QDir::toNativeSeparators(path);
+    const QChar separator = QDir::separator();
+    shown.replace(separator, QString(separator) + WrapHere);
+    return shown;
+}
+
+} // namespace
+
 QString SystemSaveFileDialog::askSavePath(QWidget* parent, const QString& suggestedPath)
 {
     return QFileDialog::getSaveFileName(parent, u"保存文件"_s, suggestedPath);
@@ -140,7 +158,7 @@ void DownloadDialog::build()
 
 QString DownloadDialog::statusText() const
 {
-    return m_status->text();
+    return m_status->text().remove(WrapHere);
 }
 
 QString DownloadDialog::bytesText() const
@@ -190,8 +208,8 @@ void DownloadDialog::refresh()
         break;
     case DownloadRequest::State::Completed:
         finish(Outcome::Completed, m_request->isVerified()
-                                       ? u"下载完成（已校验）：%1"_s.arg(QDir::toNativeSeparators(m_target))
-                                       : u"下载完成：%1"_s.arg(QDir::toNativeSeparators(m_target)));
+                                       ? u"下载完成（已校验）：%1"_s.arg(wrappablePath(m_target))
+                                       : u"下载完成：%1"_s.arg(wrappablePath(m_target)));
         break;
     case DownloadRequest::State::Cancelled:
     case DownloadRequest::State::Page:

@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextLayout>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -268,7 +269,8 @@ private Q_SLOTS:
         m_shell.files.clear();
         // A home of the test's own, with no download folder yet: the
         // program finds (and makes) ~/Downloads there, as on a new desktop.
-        m_home = std::make_unique<QTemporaryDir>();
+        // A folder named as a user's is (no dash for a line to break at).
+        m_home = std::make_unique<QTemporaryDir>(QDir::tempPath() + u"/kivouserXXXXXX"_s);
         QVERIFY(m_home->isValid());
         m_userFolders = std::make_unique<UserFolders>(m_home->path());
         m_downloads = std::make_unique<Downloads>(m_saveDialog, m_shell);
@@ -307,6 +309,35 @@ private Q_SLOTS:
                                 .arg(status->heightForWidth(status->width())
                                      / status->fontMetrics().lineSpacing())
                                 .arg(status->heightForWidth(status->width()))));
+        // Its lines, as the label wraps them: each fits, and a saved path
+        // is broken only where it can be read on: never between "C:" and
+        // the rest, nor inside a Latin word or number.
+        const QString text = status->text();
+        QTextOption wrap;
+        wrap.setWrapMode(QTextOption::WordWrap);
+        QTextLayout layout(text, status->font());
+        layout.setTextOption(wrap);
+        const int width = status->contentsRect().width();
+        QStringList lines;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines.append(text.mid(line.textStart(), line.textLength()));
+            QVERIFY2(line.naturalTextWidth() <= width,
+                     qPrintable(u"the line \"%1\" is wider than the status"_s.arg(lines.last())));
+        }
+        layout.endLayout();
+        const auto latin = [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); };
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            QString ending = lines[i];
+            while (ending.endsWith(QChar(0x200B)))
+                ending.chop(1);
+            const QChar last = ending.isEmpty() ? QChar() : ending.back();
+            const QChar next = lines[i + 1].isEmpty() ? QChar() : lines[i + 1].front();
+            const bool readable = last != u':' && !(latin(last) && latin(next));
+            QVERIFY2(readable, qPrintable(u"the status breaks after \"%1\": %2"_s.arg(
+                                   ending.right(8), lines.join(u" | "_s))));
+        }
     }
 
     void downloadsTheRightFile_data()

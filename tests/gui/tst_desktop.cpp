@@ -588,7 +588,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("downs");       // Down presses before Enter
         QTest::addColumn<QStringList>("first"); // the first matches listed
         QTest::addColumn<QString>("saved");   // file offered after Enter; empty: none
-        QTest::newRow("caption text") << u"极速"_s << false << 0
+        // Begun with digits: xdotool loses a remapped Chinese key that comes first
+        // (users type Chinese through an input method, whose text arrives whole).
+        QTest::newRow("caption text") << u"360极速"_s << false << 0
                                       << QStringList{u"360极速浏览器"_s}
                                       << u"【22】360极速浏览器_22.3_纯净版.exe"_s;
         QTest::newRow("pinyin initials") << u"bfyy"_s << false << 0
