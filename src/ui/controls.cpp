@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTextOption>
 
 namespace {
@@ -478,4 +480,27 @@ QWidget* PageContainer::addPage(const QString& caption)
 QString PageContainer::pageCaption(int index) const
 {
     return m_captions.value(index);
+}
+
+LowPushButton::LowPushButton(const QString& text, QWidget* parent)
+    : QPushButton(text, parent)
+{
+}
+
+void LowPushButton::paintEvent(QPaintEvent*)
+{
+    QStylePainter p(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QString caption = option.text;
+    option.text.clear();
+    p.drawControl(QStyle::CE_PushButton, option); // frame, fill and focus
+    const QRect strokes = fontMetrics().tightBoundingRect(caption);
+    QPoint at((width() - strokes.width()) / 2 - strokes.left(),
+              (height() - strokes.height()) / 2 - strokes.top());
+    if (isDown())
+        at += QPoint(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
+                     style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
+    p.setPen(option.palette.color(QPalette::ButtonText));
+    p.drawText(at, caption);
 }

@@ -5,6 +5,7 @@
 // table; none of them knows about any particular window.
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QPixmap>
 #include <QStackedWidget>
 #include <QString>
@@ -195,4 +196,18 @@ public:
 
 private:
     QStringList m_captions;
+};
+
+// A push button lower than its font's line: the system's look, with the
+// caption centred on its strokes rather than on its line, so that a CJK
+// font whose line is taller than the button keeps its strokes whole.
+class LowPushButton final : public QPushButton
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LowPushButton)
+public:
+    explicit LowPushButton(const QString& text, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
 };

@@ -178,7 +178,7 @@ void MainWindow::buildCatalogue(PageContainer* pages)
     }
 
     const CatalogueExtraButton& extra = USAGE_BUTTON;
-    auto* usage = new QPushButton(QString::fromUtf8(extra.caption), pages->page(extra.page));
+    auto* usage = new LowPushButton(QString::fromUtf8(extra.caption), pages->page(extra.page));
     usage->setObjectName(QString::fromUtf8(extra.name));
     usage->setGeometry(extra.rect.x, extra.rect.y, extra.rect.w, extra.rect.h);
     usage->raise();

@@ -91,6 +91,38 @@ private Q_SLOTS:
         QCOMPARE(usage->text(), u"功效用法"_s);
     }
 
+    // 功效用法 is drawn whole inside its 16 pixels: the strokes drawn are as
+    // tall and as wide as the font's glyphs, and stay off the frame. (With
+    // the text centred on its line box, taller than the button in the CJK
+    // font, the tops and bottoms of the strokes were cut off.)
+    void theUsageButtonsCaptionIsDrawnWhole()
+    {
+        showPage(12);
+        auto* usage = m_window->findChild<QPushButton*>(u"按钮1"_s);
+        const QString text = usage->text();
+        const QImage with = usage->grab().toImage();
+        usage->setText(QString());
+        const QImage without = usage->grab().toImage();
+        usage->setText(text);
+        QCOMPARE(with.size(), without.size());
+        QRect drawn;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (with.pixel(x, y) != without.pixel(x, y))
+                    drawn |= QRect(x, y, 1, 1);
+        const qreal scale = with.devicePixelRatio();
+        const QRect glyphs = usage->fontMetrics().tightBoundingRect(text);
+        QVERIFY2(drawn.height() >= int((glyphs.height() - 1) * scale)
+                     && drawn.width() >= int((glyphs.width() - 1) * scale),
+                 qPrintable(u"drawn %1 x %2 of glyphs %3 x %4"_s.arg(drawn.width())
+                                .arg(drawn.height())
+                                .arg(glyphs.width())
+                                .arg(glyphs.height())));
+        QVERIFY2(drawn.top() > 0 && drawn.bottom() < with.height() - 1 && drawn.left() > 0
+                     && drawn.right() < with.width() - 1,
+                 "the caption touches the button's edge");
+    }
+
     void placeholdersDoNothingOnEveryPage_data()
     {
         QTest::addColumn<int>("page");
