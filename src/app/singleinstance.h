@@ -3,11 +3,12 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
+#include <memory>
 
 // One running launcher per user: a second start tells the first to come to
 // the front and ends. They meet at a local socket in the user's runtime
-// folder ($XDG_RUNTIME_DIR, else the temporary folder with the user's id).
+// folder ($XDG_RUNTIME_DIR, else the temporary folder with the user's id);
+// on Windows at a named pipe of the user's.
 class SingleInstance final : public QObject
 {
     Q_OBJECT
@@ -32,5 +33,7 @@ Q_SIGNALS:
     void activationRequested();
 
 private:
-    QLocalServer* m_server = nullptr;
+    // The listening end, as each system keeps it.
+    struct Listening;
+    std::unique_ptr<Listening> m_listening;
 };
