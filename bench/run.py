@@ -93,7 +93,8 @@ def bench_startup(runs):
         work = Path(tmp)
         # A copy in a folder of its own: no saved music setting, so the music
         # stays off, whatever an earlier run of the program left beside it.
-        shutil.copy2(BIN / "kivo-launcher-probe", work / "kivo-launcher-probe")
+        for name in ("kivo-launcher-probe", "kivo_browser_engine.so", "kivo_http_client.so"):
+            shutil.copy2(BIN / name, work / name)
         launcher = [str(work / "kivo-launcher-probe")]
         # A warm-up of each, so both find the libraries in the page cache.
         _, widgets, _, _ = run_probe(launcher, work)
@@ -105,6 +106,43 @@ def bench_startup(runs):
             ours.append(run_probe(launcher, work))
             floor.append(run_probe(bare, work))
     return widgets, ours, floor
+
+
+STARTUP_ROWS = ("| start to first paint, music off |", "| resident memory 3 s after, music off |",
+                "| peak resident (`/usr/bin/time -v`), music off |")
+
+
+def startup_rows(ours, floor):
+    """The music-off rows of the start-up table, in STARTUP_ROWS' order."""
+    paint = (median([r[0] for r in ours]) * 1000, median([r[0] for r in floor]) * 1000)
+    rss = (median([r[2] for r in ours]) / 1024, median([r[2] for r in floor]) / 1024)
+    peak = (median([r[3] for r in ours]) / 1024, median([r[3] for r in floor]) / 1024)
+    return [
+        f"{STARTUP_ROWS[0]} {paint[0]:.0f} ms | {paint[1]:.0f} ms | "
+        f"{paint[0] / paint[1]:.2f}× | ≤ 1.05×: {verdict(paint[0] / paint[1] <= 1.05)} |",
+        f"{STARTUP_ROWS[1]} {rss[0]:.1f} MiB | {rss[1]:.1f} MiB | "
+        f"{rss[0] / rss[1]:.2f}× | ≤ 1.08×: {verdict(rss[0] / rss[1] <= 1.08)} |",
+        f"{STARTUP_ROWS[2]} {peak[0]:.1f} MiB | "
+        f"{peak[1]:.1f} MiB | {peak[0] / peak[1]:.2f}× | (for the record) |",
+    ]
+
+
+def replace_lines(pairs, note=None, after=None):
+    """Puts each (prefix, line) of pairs into bench/RESULTS.md in place of the
+    line that starts with prefix; note, if given, goes under the heading after
+    (in place of an earlier note of the same kind)."""
+    text = RESULTS.read_text().split("\n")
+    for prefix, line in pairs:
+        where = next(i for i, t in enumerate(text) if t.startswith(prefix))
+        text[where] = line
+    if note:
+        start = text.index(after)
+        if text[start + 2].startswith(note[:30]):
+            text[start + 2] = note
+        else:
+            text[start + 1:start + 1] = ["", note]
+    RESULTS.write_text("\n".join(text))
+    log(f"wrote its rows into {RESULTS.relative_to(ROOT)}")
 
 
 def engine_processes_gone(timeout=10.0):
@@ -130,7 +168,7 @@ def bench_startup_music(runs):
             tempfile.TemporaryDirectory(prefix="kivo-bench-") as off_dir:
         on, off = Path(on_dir), Path(off_dir)
         for work in (on, off):
-            for name in ("kivo-launcher-probe", "kivo_browser_engine.so"):
+            for name in ("kivo-launcher-probe", "kivo_browser_engine.so", "kivo_http_client.so"):
                 shutil.copy2(BIN / name, work / name)
         (on / "Music configuration.ini").write_text(
             "[Music configuration]\nconfiguration=1\n")
@@ -166,7 +204,7 @@ def bench_music_memory(runs, hold=10):
     song = "http://127.0.0.1:18088/song/#hash=bench"
     with tempfile.TemporaryDirectory(prefix="kivo-bench-") as tmp:
         work = Path(tmp)
-        for name in ("kivo-launcher-probe", "kivo_browser_engine.so"):
+        for name in ("kivo-launcher-probe", "kivo_browser_engine.so", "kivo_http_client.so"):
             shutil.copy2(BIN / name, work / name)
         (work / "Music configuration.ini").write_text("[Music configuration]\nconfiguration=1\n")
         probe = {"KIVO_PROBE_SOUND": "1", "KIVO_PROBE_HOLD": str(hold)}
@@ -889,6 +927,9 @@ def main():
     parser.add_argument("--only-sources", action="store_true",
                         help="only the downloads that get through (mirrors, cuts, a proxy): "
                              "printed, and their section of bench/RESULTS.md replaced (dated)")
+    parser.add_argument("--only-startup", action="store_true",
+                        help="only the start-up rows with music off: printed, and those rows "
+                             "of bench/RESULTS.md replaced (dated)")
     parser.add_argument("--only-transfer", action="store_true",
                         help="only the update transfer at full speed against curl, printed "
                              "(bench/RESULTS.md is left as it is)")
@@ -932,6 +973,18 @@ def main():
         print("\n".join(section))
         replace_section(section)
         return
+    if args.only_startup:
+        widgets, ours, floor = bench_startup(runs)
+        when = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
+        rows = startup_rows(ours, floor)
+        print("\n".join(rows))
+        replace_lines(list(zip(STARTUP_ROWS, rows)) + [
+            ("start-up ours (s, widgets, KiB, peak KiB): ",
+             "start-up ours (s, widgets, KiB, peak KiB): " + repr(ours)),
+            ("start-up bare: ", "start-up bare: " + repr(floor))],
+            note=f"(The music-off rows alone: `bench/run.sh --only-startup` on {when}, "
+                 f"{runs} runs, {widgets} widgets.)", after="## Start-up")
+        return
     if args.only_transfer:
         full, _ = bench_transfer(runs, 0)
         print(f"{runs} runs each, in turn; median (slowest–fastest)")
@@ -958,9 +1011,6 @@ def main():
     decode = bench_decode(runs)
     windows = windows_runs(args, runs)
 
-    paint = (median([r[0] for r in ours]) * 1000, median([r[0] for r in floor]) * 1000)
-    rss = (median([r[2] for r in ours]) / 1024, median([r[2] for r in floor]) / 1024)
-    peak = (median([r[3] for r in ours]) / 1024, median([r[3] for r in floor]) / 1024)
     mpaint = (median([r[0] for r in music_ours]) * 1000,
               median([r[0] for r in music_off]) * 1000)
     sounds = [r[4] for r in music_ours if r[4] is not None]
@@ -993,12 +1043,7 @@ def main():
         "",
         "| figure | Kivo launcher | bare Qt window | ratio | goal |",
         "|---|---:|---:|---:|---|",
-        f"| start to first paint, music off | {paint[0]:.0f} ms | {paint[1]:.0f} ms | "
-        f"{paint[0] / paint[1]:.2f}× | ≤ 1.15×: {verdict(paint[0] / paint[1] <= 1.15)} |",
-        f"| resident memory 3 s after, music off | {rss[0]:.1f} MiB | {rss[1]:.1f} MiB | "
-        f"{rss[0] / rss[1]:.2f}× | ≤ 1.15×: {verdict(rss[0] / rss[1] <= 1.15)} |",
-        f"| peak resident (`/usr/bin/time -v`), music off | {peak[0]:.1f} MiB | "
-        f"{peak[1]:.1f} MiB | {peak[0] / peak[1]:.2f}× | (for the record) |",
+        *startup_rows(ours, floor),
         f"| start to first paint, music on, vs music off (ours, in turn) | {mpaint[0]:.0f} ms | "
         f"{mpaint[1]:.0f} ms | {mpaint[0] / mpaint[1]:.2f}× | ≤ 1.05×, the engine's start not "
         f"in it: {verdict(mpaint[0] / mpaint[1] <= 1.05)} |",

@@ -1,5 +1,5 @@
-# Installation and the Debian package: the program, its browser-engine
-# module in a private folder (the program looks in ../lib/kivo-launcher/
+# Installation and the Debian package: the program, its browser-engine and
+# HTTP client modules in a private folder (the program looks in ../lib/kivo-launcher/
 # beside its own), a desktop entry, an icon and AppStream metadata.
 
 include(GNUInstallDirs)
@@ -11,6 +11,9 @@ if(TARGET kivo_browser_engine)
     # Not CMAKE_INSTALL_LIBDIR: on Debian that gains a multiarch part, and
     # the program finds the module at one fixed place relative to itself.
     install(TARGETS kivo_browser_engine LIBRARY DESTINATION lib/kivo-launcher)
+endif()
+if(TARGET kivo_http_client)
+    install(TARGETS kivo_http_client LIBRARY DESTINATION lib/kivo-launcher)
 endif()
 install(FILES packaging/${KIVO_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/${KIVO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

@@ -9,10 +9,13 @@
 #   WIN_LOGIC     plain C++ for the Windows program only (libcurl)
 #   WIN_ADAPTERS  only the 32-bit adapters' build (it has no libcurl)
 #   ENGINE_MODULE the browser-engine module, the one binary that links Qt WebEngine
+#   HTTP_CLIENT   the HTTP client on Qt Network: the HTTP module on Linux, the
+#                 program itself on Windows
+#   HTTP_MODULE   the HTTP module's entry (Linux), the one binary there that links Qt Network
 
 set(KIVO_SOURCE_FOLDERS config system transfer web ui catalogue music update app windows)
 set(KIVO_SOURCE_KINDS PORTABLE LOGIC QT LINUX WIN LINUX_QT WIN_QT WIN_LOGIC WIN_ADAPTERS
-    ENGINE_MODULE)
+    ENGINE_MODULE HTTP_CLIENT HTTP_MODULE)
 
 # kivo_sources(KIND file...), called from a folder's list file: its paths are
 # relative to that file.

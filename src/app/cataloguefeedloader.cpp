@@ -2,16 +2,13 @@
 
 #include "catalogue/cataloguefeed.h"
 #include "web/downloads.h"
+#include "web/httpclient.h"
 #include "windows/mainwindow.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QAuthenticator>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
@@ -60,6 +57,8 @@ CatalogueFeedLoader::CatalogueFeedLoader(const BuildSettings& settings, MainWind
     connect(&m_expiry, &QTimer::timeout, this, &CatalogueFeedLoader::watchExpiry);
 }
 
+CatalogueFeedLoader::~CatalogueFeedLoader() = default;
+
 QString CatalogueFeedLoader::cachedFeedPath() const
 {
     return m_cacheFolder.isEmpty() ? QString()
@@ -74,44 +73,40 @@ void CatalogueFeedLoader::start()
         take(readSmallFile(cached, CATALOGUE_FEED_LIMIT),
              readSmallFile(cached + u".sig"_s, SIGNATURE_LIMIT), true);
     }
-    // Qt's own HTTP client: the program has it loaded already, where
-    // libcurl would add its libraries (several MB) to every run.
-    m_network = new QNetworkAccessManager(this);
-    if (m_downloads)
-        connect(m_network, &QNetworkAccessManager::proxyAuthenticationRequired, this,
-                [this](const QNetworkProxy& proxy, QAuthenticator* authenticator) {
-                    if (m_downloads)
-                        m_downloads->proxyLogins().answer(proxy, authenticator);
-                });
+    // The program's HTTP client, its module loaded now, after the first
+    // paint; libcurl would add its libraries (several MB) besides.
+    QString unavailable;
+    HttpClient* client = httpClient(&unavailable);
+    if (!client) {
+        qWarning("kivo: the catalogue feed could not be fetched: %s", qPrintable(unavailable));
+        Q_EMIT refused(u"the feed could not be fetched"_s);
+        return;
+    }
+    QPointer<Downloads> downloads(m_downloads);
+    m_session = client->newSession([downloads](const std::string& proxy, const QString& realm) {
+        return downloads ? downloads->proxyLogins().obtain(proxy, realm)
+                         : std::optional<ProxyLogin>();
+    });
     const QUrl address(QString::fromStdString(m_settings.CatalogueFeedAddress));
-    auto* feed = fetch(address, CATALOGUE_FEED_LIMIT);
-    auto* signature = fetch(QUrl(address.toString() + u".sig"_s), SIGNATURE_LIMIT);
-    auto pending = std::make_shared<int>(2);
-    const auto done = [this, feed, signature, pending] {
-        if (--*pending > 0)
+    struct Pair
+    {
+        int pending = 2;
+        TextAnswer feed;
+        TextAnswer signature;
+    };
+    auto pair = std::make_shared<Pair>();
+    const auto done = [this, pair] {
+        if (--pair->pending > 0)
             return;
-        const auto body = [](QNetworkReply* r) {
-            const bool ok = r->error() == QNetworkReply::NoError
-                && r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200
-                && !r->property("kivoTooLong").toBool();
-            return ok ? r->property("kivoBody").toByteArray().toStdString() : std::string();
-        };
-        const std::string text = body(feed);
-        const std::string sig = body(signature);
-        const QString why = feed->property("kivoTooLong").toBool()
-            ? u"larger than %1 bytes"_s.arg(CATALOGUE_FEED_LIMIT)
-            : feed->property("kivoTooSlow").toBool()
-            ? u"not complete within %1 s"_s.arg(FEED_FETCH_DEADLINE_MS / 1000)
-            : feed->error() != QNetworkReply::NoError
-            ? feed->errorString()
-            : u"status %1"_s.arg(feed->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
-        feed->deleteLater();
-        signature->deleteLater();
-        // Its connection and thread are not needed again this run.
-        m_network->deleteLater();
-        m_network = nullptr;
+        // Its connection and thread are not needed again this run; it goes
+        // once the call that brought the answer has returned.
+        QTimer::singleShot(0, this, [this] { m_session.reset(); });
+        const std::string text = pair->feed.ok ? pair->feed.body.toStdString() : std::string();
+        const std::string sig =
+            pair->signature.ok ? pair->signature.body.toStdString() : std::string();
         if (text.empty()) {
-            qWarning("kivo: the catalogue feed could not be fetched: %s", qPrintable(why));
+            qWarning("kivo: the catalogue feed could not be fetched: %s",
+                     qPrintable(pair->feed.ok ? u"status 200, empty"_s : pair->feed.why));
             Q_EMIT refused(u"the feed could not be fetched"_s);
             return;
         }
@@ -120,45 +115,16 @@ void CatalogueFeedLoader::start()
         if (take(text, sig, false))
             store(text, sig);
     };
-    connect(feed, &QNetworkReply::finished, this, done);
-    connect(signature, &QNetworkReply::finished, this, done);
-    // A deadline for the whole fetch: the transfer time-out alone waits as
-    // long as a byte comes now and then.
-    auto* deadline = new QTimer(feed);
-    deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, this, [feed, signature] {
-        for (QNetworkReply* r : {feed, signature})
-            if (r->isRunning()) {
-                r->setProperty("kivoTooSlow", true);
-                r->abort();
-            }
-    });
-    deadline->start(FEED_FETCH_DEADLINE_MS);
-}
-
-QNetworkReply* CatalogueFeedLoader::fetch(const QUrl& url, std::size_t limit)
-{
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(30000);
-    QNetworkReply* reply = m_network->get(request);
-    // Qt buffers no more than the limit and one byte between reads, so the
-    // cap holds before the size is ever checked.
-    reply->setReadBufferSize(qint64(limit) + 1);
-    // Read as it comes, so that a hostile server cannot fill the memory.
-    connect(reply, &QNetworkReply::readyRead, this, [reply, limit] {
-        QByteArray body = reply->property("kivoBody").toByteArray() + reply->readAll();
-        if (std::size_t(body.size()) > limit) {
-            reply->setProperty("kivoTooLong", true);
-            reply->abort();
-            return;
-        }
-        reply->setProperty("kivoBody", body);
-    });
-    return reply;
+    m_session->fetchText(address, CATALOGUE_FEED_LIMIT, FEED_FETCH_DEADLINE_MS,
+                         [pair, done](const TextAnswer& a) {
+                             pair->feed = a;
+                             done();
+                         });
+    m_session->fetchText(QUrl(address.toString() + u".sig"_s), SIGNATURE_LIMIT,
+                         FEED_FETCH_DEADLINE_MS, [pair, done](const TextAnswer& a) {
+                             pair->signature = a;
+                             done();
+                         });
 }
 
 bool CatalogueFeedLoader::take(const std::string& text, const std::string& signature,

@@ -8,12 +8,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 class Downloads;
-class QNetworkAccessManager;
-class QNetworkReply;
+class HttpSession;
 class QUrl;
 class MainWindow;
 struct CatalogueFeed;
@@ -33,6 +33,7 @@ public:
     // cacheFolder: where the last good feed is kept (empty: not kept).
     CatalogueFeedLoader(const BuildSettings& settings, MainWindow& window, Downloads* downloads,
                         QString cacheFolder, QObject* parent = nullptr);
+    ~CatalogueFeedLoader() override;
 
     // Applies the cached feed, then starts the fetch; returns at once.
     void start();
@@ -51,7 +52,6 @@ private:
     void apply(const CatalogueFeed& feed);
     void watchExpiry();
     void store(const std::string& text, const std::string& signature) const;
-    QNetworkReply* fetch(const QUrl& url, std::size_t limit);
 
     const BuildSettings& m_settings;
     MainWindow& m_window;
@@ -61,5 +61,5 @@ private:
     std::int64_t m_currentExpires = 0;
     std::optional<std::uint64_t> m_highest; // the highest sequence seen (the kept feed's)
     QTimer m_expiry;
-    QNetworkAccessManager* m_network = nullptr;
+    std::unique_ptr<HttpSession> m_session; // while the feed is fetched
 };

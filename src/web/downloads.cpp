@@ -6,9 +6,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QAuthenticator>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
 #include <QScreen>
 #include <QStandardPaths>
 
@@ -60,17 +57,24 @@ void Downloads::fetch(const QUrl& address)
         if (r && r->url() == address)
             return; // asked already; its answer is on the way
 
-    if (!m_network) {
-        m_network = std::make_unique<QNetworkAccessManager>();
-        connect(m_network.get(), &QNetworkAccessManager::proxyAuthenticationRequired, this,
-                [this](const QNetworkProxy& proxy, QAuthenticator* authenticator) {
-                    m_logins.answer(proxy, authenticator);
-                });
+    if (!m_session) {
+        // The client's module is loaded at the first press, not at start.
+        QString why;
+        if (HttpClient* client = httpClient(&why)) {
+            m_session = client->newSession(m_logins.source());
+        } else {
+            Q_EMIT unanswered(address, why);
+            auto* dialog =
+                new DownloadDialog(QDir(saveFolder()).filePath(address.fileName()),
+                                   u"下载失败：无法加载下载组件（%1）"_s.arg(why), m_shell);
+            showDialog(dialog);
+            return;
+        }
     }
     // The catalogue's expectation is bound to this press, whatever the
     // address redirects to and whatever is pressed later.
     auto* request =
-        new DownloadRequest(*m_network, address, m_expected.value(address.toEncoded()), this);
+        new DownloadRequest(*m_session, address, m_expected.value(address.toEncoded()), this);
     m_awaiting.removeAll(nullptr);
     m_awaiting.append(request);
     connect(request, &DownloadRequest::offered, this, [this, request] { onOffered(request); });

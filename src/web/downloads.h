@@ -12,7 +12,6 @@
 
 #include <memory>
 
-class QNetworkAccessManager;
 class Shell;
 
 // The catalogue's downloads: each press of an entry is fetched by our own
@@ -59,7 +58,7 @@ Q_SIGNALS:
     // A press whose answer was a web page, opened in the default browser.
     void pageOpened(const QUrl& address);
     // A press that came to nothing before any answer (no server, an error, a
-    // refused redirect).
+    // refused redirect, no HTTP client).
     void unanswered(const QUrl& address, const QString& why);
 
 private:
@@ -74,7 +73,7 @@ private:
 
     SaveFileDialog& m_dialogs;
     Shell& m_shell;
-    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<HttpSession> m_session; // made at the first press
     QList<QPointer<DownloadDialog>> m_running;
     QList<QPointer<DownloadRequest>> m_awaiting; // no answer yet, or being asked about
     QHash<QByteArray, ExpectedFile> m_expected;

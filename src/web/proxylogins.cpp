@@ -1,13 +1,11 @@
 #include "web/proxylogins.h"
 
 #include <QApplication>
-#include <QAuthenticator>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkProxy>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -82,19 +80,6 @@ std::optional<ProxyLogin> ProxyLogins::obtain(const std::string& proxy, const QS
         m_logins[proxy] = *login;
     }
     return login;
-}
-
-void ProxyLogins::answer(const QNetworkProxy& proxy, QAuthenticator* authenticator)
-{
-    // Qt asks again with what it tried when the proxy refused it: nothing
-    // more is offered, and the request fails with the proxy's answer.
-    if (!authenticator->user().isEmpty())
-        return;
-    const std::string hostPort = proxy.hostName().toStdString() + ":" + std::to_string(proxy.port());
-    if (const auto login = obtain(hostPort, authenticator->realm())) {
-        authenticator->setUser(QString::fromStdString(login->user));
-        authenticator->setPassword(QString::fromStdString(login->password));
-    }
 }
 
 std::string proxyHostPort(const std::string& curlProxy)

@@ -4,6 +4,8 @@
 // memory, never written or logged. The user is asked once per proxy per
 // run; Qt's requests and libcurl's take the same answer.
 
+#include "web/httpclient.h"
+
 #include <QString>
 
 #include <functional>
@@ -12,15 +14,6 @@
 #include <optional>
 #include <set>
 #include <string>
-
-class QAuthenticator;
-class QNetworkProxy;
-
-struct ProxyLogin
-{
-    std::string user;
-    std::string password;
-};
 
 class ProxyLogins final
 {
@@ -39,9 +32,13 @@ public:
     // On the user-interface thread: the known login, else the user's answer
     // the first time this proxy asks in this run, else nothing.
     std::optional<ProxyLogin> obtain(const std::string& proxy, const QString& realm);
-    // For Qt's proxyAuthenticationRequired: fills the authenticator once; a
-    // login the proxy refused is not offered again.
-    void answer(const QNetworkProxy& proxy, QAuthenticator* authenticator);
+    // For the HTTP client's requests: obtain() on the user-interface thread.
+    ProxyLoginSource source()
+    {
+        return [this](const std::string& proxy, const QString& realm) {
+            return obtain(proxy, realm);
+        };
+    }
 
 private:
     mutable std::mutex m_lock;

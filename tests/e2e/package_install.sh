@@ -47,6 +47,7 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$work/apt.log" 2>
 installed=yes
 app=io.kivo.launcher
 for f in /usr/bin/kivo-launcher /usr/lib/kivo-launcher/kivo_browser_engine.so \
+         /usr/lib/kivo-launcher/kivo_http_client.so \
          "/usr/share/applications/$app.desktop" "/usr/share/metainfo/$app.metainfo.xml" \
          "/usr/share/icons/hicolor/128x128/apps/$app.png"; do
     [ -e "$f" ] || fail "$f is not installed"

@@ -41,7 +41,7 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "update_end_to_end: $*" >&2; exit 1; }
 
-cp "$bin/kivo-launcher" "$bin/kivo_browser_engine.so" "$work/"
+cp "$bin/kivo-launcher" "$bin/kivo_browser_engine.so" "$bin/kivo_http_client.so" "$work/"
 if [ "$server" = nginx ]; then
     port="$3"
     wait_for_free_port "$port"
