@@ -9,6 +9,7 @@
 #include "system/shell.h"
 #include "system/sound.h"
 #include "system/termination.h"
+#include "ui/accessibility.h"
 #include "ui/localisation.h"
 #include "update/updater.h"
 #include "web/browserbox.h"
@@ -35,6 +36,7 @@ int main(int argc, char* argv[])
     if (instance.handOverToRunning())
         return 0;
     installFontSubstitutions();
+    installAccessibleControls();
     // The program speaks Chinese; Qt's own dialogues speak the user's language.
     installQtTranslations(QLocale::system());
 

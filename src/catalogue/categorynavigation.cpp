@@ -11,10 +11,14 @@ void selectCategory(const CategoryControls& controls, const HyperlinkBox* link)
         return;
     const int page = int(it - controls.links.begin());
     for (HyperlinkBox* other : controls.links) {
-        if (other != link)
+        other->setStandsForPage(true);
+        if (other != link) {
             other->setBackgroundColour(QColor::fromRgb(UNSELECTED_LINK_COLOUR));
+            other->setSelected(false);
+        }
     }
     (*it)->setBackgroundColour(QColor::fromRgb(SELECTED_LINK_COLOUR));
+    (*it)->setSelected(true);
     controls.marker->move(link->x(), controls.marker->y());
     controls.pages->setCurrentIndex(page);
 }

@@ -2,6 +2,7 @@
 
 #include "ui/keyboard.h"
 
+#include <QAccessible>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -77,8 +78,15 @@ Label::Label(QWidget* parent)
 
 void Label::setText(const QString& text)
 {
+    if (text == m_text)
+        return;
     m_text = text;
     update();
+    // A text that changes (a progress line, a status) is read out anew.
+    if (accessibleName().isEmpty()) {
+        QAccessibleEvent changed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void Label::setTextColour(QColor c)
@@ -404,6 +412,17 @@ void HyperlinkBox::setBackgroundColour(QColor c)
 {
     m_background = c;
     update();
+}
+
+void HyperlinkBox::setSelected(bool on)
+{
+    if (on == m_selected)
+        return;
+    m_selected = on;
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void HyperlinkBox::mousePressEvent(QMouseEvent* e)

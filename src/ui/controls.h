@@ -54,6 +54,11 @@ public:
     // A label that handles a press (such as a "×" that closes its window)
     // is an enabled control: it takes the press instead of starting a drag.
     void setReactsToPress(bool on);
+    bool reactsToPress() const { return m_reactsToPress; }
+    // A label that only repeats a control's name (the caption under an
+    // icon) is passed over by screen readers; nothing drawn changes.
+    void setReadOut(bool on) { m_readOut = on; }
+    bool isReadOut() const { return m_readOut; }
     // A text wider than the label is drawn in a smaller font until it fits,
     // and elided only below a legible size: never clipped.
     void setFitText(bool on);
@@ -82,6 +87,7 @@ private:
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool m_reactsToPress = false;
     bool m_fitText = false;
+    bool m_readOut = true;
 };
 
 // A solid colour or a picture.
@@ -160,6 +166,12 @@ public:
     QColor captionColour() const { return m_normal; }
     void setBackgroundColour(QColor c);
     QColor backgroundColour() const { return m_background; }
+    // A link that shows one page of a page container is a tab to a screen
+    // reader, selected while its page is shown; nothing drawn changes.
+    void setStandsForPage(bool on) { m_standsForPage = on; }
+    bool standsForPage() const { return m_standsForPage; }
+    void setSelected(bool on);
+    bool isSelected() const { return m_selected; }
 
 Q_SIGNALS:
     void leftPressed();
@@ -180,6 +192,8 @@ private:
     QColor m_background = Qt::white;
     bool m_hovered = false;
     bool m_pressed = false;
+    bool m_standsForPage = false;
+    bool m_selected = false;
 };
 
 // Pages switched only by the program; no headers are drawn. Each page keeps

@@ -133,6 +133,8 @@ void buildControls(QWidget* window, std::span<const ControlSpec> specs, Controls
         w->setFont(fontFor(s.font, w->font()));
         if (s.hint)
             w->setToolTip(QString::fromUtf8(s.hint));
+        if (s.spoken)
+            w->setAccessibleName(QString::fromUtf8(s.spoken));
         if (s.disabled)
             w->setEnabled(false);
         if (s.invisible)

@@ -55,6 +55,9 @@ struct ControlSpec
     bool invisible = false;
     bool handCursor = false;
     bool reactsToPress = false; // a transparent label with a press handler
+    // What a screen reader calls a control whose own text is a symbol or
+    // none ("×", a picture, an edit box named by the label beside it).
+    const char* spoken = nullptr;
 };
 
 // The built controls by name.

@@ -25,7 +25,7 @@ const ControlSpec kLayout[] = {
      .text = "关务", .font = YaHei, .textColour = qRgb(80, 80, 80), .disabled = true},
     {.name = "关闭", .kind = ControlKind::SuperButton, .x = 430, .y = 4, .w = 26, .h = 26,
      .text = "×", .font = {"微软雅黑", 16}, .textColour = qRgb(120, 120, 120),
-     .hover = CloseHover, .pressed = ClosePressed},
+     .hover = CloseHover, .pressed = ClosePressed, .spoken = "关闭"},
     {.name = "图片框_logo", .kind = ControlKind::PictureBox, .x = 125, .y = 75, .w = 80, .h = 80},
     {.name = "标签2", .kind = ControlKind::TransparentLabel, .x = 204, .y = 121, .w = 150,
      .h = 24, .text = "版本：1.0.1", .font = YaHei, .textColour = qRgb(80, 80, 80),

@@ -19,7 +19,7 @@ const ControlSpec kLayout[] = {
      .text = "是否关闭", .font = YaHei, .textColour = qRgb(80, 80, 80), .disabled = true},
     {.name = "标签2", .kind = ControlKind::TransparentLabel, .x = 275, .y = 5, .w = 20, .h = 20,
      .text = "×", .font = {"微软雅黑", 16}, .textColour = qRgb(120, 120, 120),
-     .reactsToPress = true},
+     .reactsToPress = true, .spoken = "关闭"},
     {.name = "标签1", .kind = ControlKind::TransparentLabel, .x = 60, .y = 63, .w = 180, .h = 20,
      .text = "确定要关闭吗？", .font = YaHei, .disabled = true},
     {.name = "图片框6", .kind = ControlKind::PictureBox, .x = 135, .y = 115, .w = 75, .h = 28,

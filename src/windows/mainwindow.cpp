@@ -25,6 +25,7 @@
 namespace {
 
 using namespace look;
+using namespace Qt::StringLiterals;
 
 
 // Rows above the category links.
@@ -144,6 +145,7 @@ MainWindow::MainWindow(const BuildSettings& settings, Shell& shell, BrowserEngin
         return shownPackages(fed);
     }, this);
     setAttribute(Qt::WA_InputMethodEnabled);
+    nameIcons();
 
     onCreated();
 }
@@ -173,6 +175,7 @@ void MainWindow::buildCatalogue(PageContainer* pages)
             label->setAlignment(Qt::AlignCenter);
             label->setReactsToPress(false);
             label->setFitText(true); // "Windows10" is wider than its 63 pixels
+            label->setReadOut(false);  // the icon above is named by it
             m_captionLabels[entry.button] = label;
         }
     }
@@ -218,6 +221,37 @@ void MainWindow::applyCatalogueFeed(const CatalogueFeed& feed)
         if (auto l = m_captionLabels.find(button); l != m_captionLabels.end())
             l->second->setText(it != m_fed.end() ? QString::fromStdString(it->second.feed.caption)
                                                  : QString::fromStdString(slot->caption));
+    }
+    nameIcons();
+}
+
+// What a screen reader calls each icon: its package (page 1's by its file
+// name, a fed slot by the feed's caption), the others by what they do;
+// placeholders are numbered on their page so that no two read alike.
+void MainWindow::nameIcons()
+{
+    std::map<std::string, std::string> fedCaptions;
+    for (const auto& [button, slot] : m_fed)
+        fedCaptions[button] = slot.feed.caption;
+    std::map<std::string, std::string> packages;
+    for (ShownPackage& p : shownPackages(fedCaptions))
+        packages[p.button] = std::move(p.caption);
+    std::map<int, int> placeholders; // by page
+    for (const CatalogueEntry& e : catalogueTable()) {
+        auto* icon = findChild<SuperButton*>(QString::fromStdString(e.button));
+        if (!icon)
+            continue;
+        QString name;
+        if (const auto it = packages.find(e.button); it != packages.end())
+            name = QString::fromStdString(it->second);
+        else if (e.action == CatalogueAction::ShowReminder)
+            name = u"复制解压密码"_s;
+        else
+            name = u"%1 %2"_s.arg(QString::fromUtf8(PLACEHOLDER_CAPTION))
+                       .arg(++placeholders[e.page]);
+        icon->setAccessibleName(name);
+        const FeedEntry* fed = feedEntry(icon->objectName());
+        icon->setAccessibleDescription(fed && !fed->sha256.empty() ? u"已校验"_s : QString());
     }
 }
 

@@ -64,6 +64,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent* e) override;
 
 private:
+    void nameIcons();
     void buildCatalogue(PageContainer* pages);
     void NavigateDownload(const QString& address);
     void onCreated();

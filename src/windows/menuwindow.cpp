@@ -44,6 +44,7 @@ MenuWindow::MenuWindow(QWidget* parent)
     : FramelessWindow(parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("MenuWindow"));
+    setWindowTitle(QStringLiteral("菜单")); // shown nowhere; read by screen readers
     setFixedSize(140, 134);
     setDraggable(false);
     buildControls(this, kLayout, m_controls);

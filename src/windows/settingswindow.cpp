@@ -26,7 +26,7 @@ const ControlSpec kLayout[] = {
      .text = "设置", .font = YaHei, .textColour = qRgb(80, 80, 80), .disabled = true},
     {.name = "关闭", .kind = ControlKind::SuperButton, .x = 370, .w = 30, .h = 30, .text = "×",
      .font = {"微软雅黑", 16}, .textColour = qRgb(120, 120, 120), .hover = CloseHover,
-     .pressed = ClosePressed},
+     .pressed = ClosePressed, .spoken = "关闭"},
     {.name = "图片框1", .kind = ControlKind::PictureBox, .x = 1, .y = 30, .w = 398, .h = 369,
      .fill = White},
     {.name = "标签a", .kind = ControlKind::TransparentLabel, .parent = "图片框1", .x = 15,

@@ -82,7 +82,7 @@ const ControlSpec kLayout[] = {
     {.name = "标签EX2", .kind = ControlKind::TransparentLabel, .x = 12, .y = 48, .w = 120,
      .h = 40, .text = "输入视频链接", .font = YaHei},
     {.name = "Edit_box_2", .kind = ControlKind::EditBox, .x = 140, .y = 48, .w = 224, .h = 40,
-     .font = YaHei},
+     .font = YaHei, .spoken = "输入视频链接"},
     {.name = "标签EX3", .kind = ControlKind::TransparentLabel, .x = 12, .y = 104, .w = 120,
      .h = 40, .text = "选择视频节点", .font = YaHei},
     {.name = "query", .kind = ControlKind::SuperButton, .x = 164, .y = 160, .w = 176, .h = 48,
@@ -90,9 +90,9 @@ const ControlSpec kLayout[] = {
      .textColour = qRgb(140, 80, 0), .hover = qRgb(255, 238, 200), .pressed = qRgb(250, 225, 170),
      .handCursor = true},
     {.name = "btn_close1", .kind = ControlKind::SuperButton, .x = 350, .w = 32, .h = 30,
-     .hover = qRgb(235, 235, 235), .pressed = qRgb(220, 220, 220)},
+     .hover = qRgb(235, 235, 235), .pressed = qRgb(220, 220, 220), .spoken = "最小化"},
     {.name = "btn_close", .kind = ControlKind::SuperButton, .x = 380, .w = 32, .h = 30,
-     .hover = CloseHover, .pressed = ClosePressed},
+     .hover = CloseHover, .pressed = ClosePressed, .spoken = "关闭"},
 };
 
 } // namespace
@@ -121,6 +121,7 @@ VideoParseWindow::VideoParseWindow(const BuildSettings& settings, Shell& shell, 
 
     auto* nodes = new QComboBox(this);
     nodes->setObjectName(u"组合框EX1"_s);
+    nodes->setAccessibleName(u"选择视频节点"_s); // as the label beside it says
     nodes->setGeometry(140, 104, 224, 40);
     nodes->setFont(fontFor(YaHei, nodes->font()));
     for (const char* node : NodeList)
