@@ -35,8 +35,8 @@ done
 # A user of our own, music off (nothing of the browser engine is needed).
 export HOME="$root/home" XDG_CONFIG_HOME="$root/home/.config" XDG_CACHE_HOME="$root/home/.cache"
 mkdir -p "$HOME/Downloads"
-cp "$bin/kivo-launcher" "$root/"
-[ -f "$bin/kivo_browser_engine.so" ] && cp "$bin/kivo_browser_engine.so" "$root/"
+# The program with the modules it loads on first use, as installed.
+cp "$bin/kivo-launcher" "$bin/kivo_browser_engine.so" "$bin/kivo_http_client.so" "$root/"
 printf '[Music configuration]\nconfiguration=0\n' >"$root/Music configuration.ini"
 "$bin/kivo-demo-services" >"$root/services.log" 2>&1 &
 services=$!
