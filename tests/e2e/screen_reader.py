@@ -4,6 +4,7 @@
 # the same bus: every window it opens is walked, and default actions are
 # invoked, never clicks. Prints each fault and exits 1 when there is one.
 #   screen_reader.py
+import subprocess
 import sys
 import time
 
@@ -181,6 +182,21 @@ def main():
         if named(main_window, name, pyatspi.ROLE_PUSH_BUTTON) is None:
             fault(f"the title strip has no button read as {name}")
 
+    # Letters typed (real keys) open the find strip, read as a find box and
+    # its list of packages.
+    subprocess.run(["xdotool", "type", "--delay", "80", "wx"], check=True)
+    box = wait_for(lambda: named(main_window, "查找"), 5)
+    results = wait_for(lambda: named(main_window, "查找结果"), 5)
+    if box is None or results is None:
+        fault("typing opened no find strip that a reader reads")
+    else:
+        items = [results.getChildAtIndex(i).name for i in range(results.childCount)]
+        if "微信" not in items:
+            fault(f"the find strip's list reads {items}, without 微信")
+        subprocess.run(["xdotool", "key", "Escape"], check=True)
+        if not wait_for(lambda: named(main_window, "查找结果") is None, 5):
+            fault("Esc left the find strip open")
+
     # A category's default action shows its page.
     adobe = named(main_window, "Adobe软件", pyatspi.ROLE_PAGE_TAB)
     if adobe and press(adobe, "the category Adobe软件"):
@@ -253,8 +269,8 @@ def main():
             else:
                 press(cancel, "the confirmation's 取消")
 
-    # Last, as the update may end this copy: its changing texts are heard.
-    open_from_menu(main_window, "更新")
+    # Last, as the update ends this copy: its changing texts are heard.
+    check_update_announces(main_window)
 
 
 def open_from_menu(main_window, entry):
@@ -279,15 +295,14 @@ def open_from_menu(main_window, entry):
         return
     for w in opened:
         walk(w, f"the window of {entry} ({w.name})")
-        if entry == "更新":
-            check_update_announces(w)
-        else:
-            close_window(w, entry)
+        close_window(w, entry)
 
 
-def check_update_announces(w):
-    """A text that changes is announced: the update's status line says
-    what it is doing, and a reader hears each new text."""
+def check_update_announces(main_window):
+    """A text that changes is announced: the update window's status and
+    progress lines change as it works (it starts at once and, on the demo
+    services, ends by putting a new copy in this one's place), and a reader
+    hears each new text."""
     heard = []
 
     def note(event):
@@ -295,11 +310,15 @@ def check_update_announces(w):
             heard.append(event.source.name)
 
     pyatspi.Registry.registerEventListener(note, "object:property-change:accessible-name")
-    start = named(w, "更新", pyatspi.ROLE_PUSH_BUTTON)
-    if start is None:
-        fault("the update window has no button read as 更新")
-    elif press(start, "the update window's 更新"):
-        end = time.time() + 10
+    try:
+        settings = named(main_window, "设置", pyatspi.ROLE_PUSH_BUTTON)
+        menu = press(settings, "设置") and wait_for(find_menu, 5)
+        item = menu and named(menu, "更新", pyatspi.ROLE_PUSH_BUTTON)
+        if not item:
+            fault("the menu has no entry read as 更新")
+            return
+        press(item, "the menu's 更新")
+        end = time.time() + 15
         context = GLib.MainContext.default()
         while time.time() < end and not heard:
             while context.iteration(False):
@@ -307,7 +326,17 @@ def check_update_announces(w):
             time.sleep(0.05)
         if not heard:
             fault("the update window's changing texts were never announced")
-    pyatspi.Registry.deregisterEventListener(note, "object:property-change:accessible-name")
+        window = wait_for(lambda: window_named("更新检查"), 2)
+        if window is not None:
+            walk(window, "the update window")
+    except GLib.GError:
+        pass  # the new copy has taken this one's place: the bus says it is gone
+    finally:
+        pyatspi.Registry.deregisterEventListener(note, "object:property-change:accessible-name")
+
+
+def window_named(title):
+    return next((w for w in open_windows() if w.name == title), None)
 
 
 def open_windows():
