@@ -144,6 +144,12 @@ as_user mkdir -p "$documents"
 # Music off, as the user left it.
 as_user mkdir -p "$(dirname "$config")"
 printf '[Music configuration]\r\nconfiguration=0\r\n' | as_user tee "$config" >/dev/null
+# The user's browser, as Wine starts it for an address: it notes what it
+# was asked to open.
+printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s/opened.txt"\n' "$home" >"$home/browser.sh"
+chmod 755 "$home/browser.sh"
+as_user "$wine" reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /t REG_SZ \
+    /d "$home/browser.sh" /f >/dev/null
 (cd "$documents" && as_user "$wine" "$installed/kivo-launcher.exe" >"$work/program.log" 2>&1) &
 window=$(find_window 60 --class kivo-launcher.exe) || fail "the installed program shows no window"
 sleep 2
@@ -181,6 +187,23 @@ grep -q "GET /kivo/jc.asp" "$work/services.log" || fail "the update window fetch
 [ ! -e "$installed/5update.bat" ] && [ ! -e "$installed/ZADUZI5.exe.tmp" ] \
     || fail "the update wrote into the installed folder"
 [ -z "$(ls -A "$documents")" ] || fail "the update wrote into the working folder"
+
+# Its 更新 offers the download page instead (是, with Enter); what the browser
+# is given is a program that runs by itself, as one downloaded alone would.
+click $((X + 1 + 199 + 38)) $((Y + 30 + 178 + 13)) 2
+xdotool key Return
+for _ in $(seq 50); do [ -s "$home/opened.txt" ] && break; sleep 0.2; done
+address=$(head -1 "$home/opened.txt" 2>/dev/null) || true
+[ -n "$address" ] || fail "the installed copy's 更新 opened no address"
+pkill -u "$user" -f kivo-launcher.exe || true
+as_user "${wine%64}server" -w
+fetched="$home/fetched"
+as_user mkdir -p "$fetched"
+as_user curl -sf -o "$fetched/kivo-launcher.exe" "$address" || fail "$address gave nothing"
+(cd "$fetched" && as_user "$wine" "$fetched/kivo-launcher.exe" >"$work/fetched.log" 2>&1) &
+find_window 60 --class kivo-launcher.exe >/dev/null \
+    || fail "the program from $address shows no window: $(cat "$work/fetched.log")"
+[ "$(ls "$fetched")" = "kivo-launcher.exe" ] || fail "the download is more than one file"
 pkill -u "$user" -f kivo-launcher.exe || true
 as_user "${wine%64}server" -w
 
@@ -199,4 +222,4 @@ as_user "${wine%64}server" -w
 if as_user "$wine" reg query "$key" >/dev/null 2>&1; then fail "the uninstall entry is left"; fi
 [ ! -e "$cache" ] || fail "the cache is left: $(find "$cache" | head -3)"
 grep -q "configuration=1" "$config" || fail "the user's music setting went with the program"
-echo "installer: installed, ran from Program Files, uninstalled without a trace"
+echo "installer: installed, ran from Program Files, its update link ($address) gave a program that runs, uninstalled without a trace"
