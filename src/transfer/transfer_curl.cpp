@@ -223,8 +223,11 @@ void Downloader::Impl::configure(CURL* curl, const std::string& address) const
     curlApi().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curlApi().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
                           long(std::max(1, task.connect_timeout_ms)));
-    curlApi().easy_setopt(curl, CURLOPT_BUFFERSIZE,
-                          long(std::clamp(task.block_size, 1024, CURL_MAX_READ_SIZE)));
+    // libcurl's largest receive buffer, whatever block size the task names:
+    // under Wine every receive costs round trips to the wineserver, and the
+    // update's 10 KiB blocks made that the transfer's limit. Bytes still
+    // reach the file, the progress and the stall check as they arrive.
+    curlApi().easy_setopt(curl, CURLOPT_BUFFERSIZE, long(CURL_MAX_READ_SIZE));
     if (address.rfind("ftp", 0) == 0) {
         curlApi().easy_setopt(curl, CURLOPT_USERNAME, task.user.c_str());
         curlApi().easy_setopt(curl, CURLOPT_PASSWORD, task.password.c_str());
