@@ -19,6 +19,9 @@ HttpClient* httpClient(QString* whyNot)
     // long as the program.
     static std::once_flag once;
     static HttpClient* client = nullptr;
+    // Held here, not dropped: what the module made stays reachable, as a
+    // process-lifetime object is (the leak checker took it for lost).
+    [[maybe_unused]] static QPluginLoader* loader = nullptr;
     static QString error;
     std::call_once(once, [] {
         const QString name = u"kivo_http_client.so"_s;
@@ -28,13 +31,14 @@ HttpClient* httpClient(QString* whyNot)
         for (const QString& path : candidates) {
             if (!QFileInfo::exists(path))
                 continue;
-            auto* loader = new QPluginLoader(path);
-            if (auto* found = qobject_cast<HttpClient*>(loader->instance())) {
+            auto* candidate = new QPluginLoader(path);
+            if (auto* found = qobject_cast<HttpClient*>(candidate->instance())) {
+                loader = candidate;
                 client = found;
                 return;
             }
-            error = loader->errorString();
-            delete loader;
+            error = candidate->errorString();
+            delete candidate;
         }
         if (error.isEmpty())
             error = u"HTTP client module not found (%1)"_s.arg(candidates.join(u", "_s));
