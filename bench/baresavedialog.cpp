@@ -1,9 +1,9 @@
-// The floor the press to the save dialogue is measured against on Windows:
-// a bare Qt Widgets program whose 950 x 650 frameless window holds one
-// button where the launcher's first catalogue icon sits on page 1; a click
-// opens the same system save dialogue the download box opens, with the same
-// title and a suggested name in the user's Downloads folder, with no request
-// made first.
+// The floor the press to the save dialogue is measured against: a bare Qt
+// Widgets program whose 950 x 650 frameless window holds one button where
+// the launcher's first catalogue icon sits on page 1; a click opens the same
+// save dialogue the download box opens (the system's on Windows, Qt's own on
+// Linux), with the same title and a suggested name in the user's Downloads
+// folder, with no request made first.
 //
 //   bench-bare-save-dialog NAME
 

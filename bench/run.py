@@ -128,13 +128,18 @@ def startup_rows(ours, floor):
 
 
 def replace_lines(pairs, note=None, after=None):
-    """Puts each (prefix, line) of pairs into bench/RESULTS.md in place of the
-    line that starts with prefix; note, if given, goes under the heading after
-    (in place of an earlier note of the same kind)."""
+    """Puts each (prefix, line[, before]) of pairs into bench/RESULTS.md in
+    place of the line that starts with prefix (or, where there is none, in
+    front of the line starting with before); note, if given, goes under the
+    heading after (in place of an earlier note of the same kind)."""
     text = RESULTS.read_text().split("\n")
-    for prefix, line in pairs:
-        where = next(i for i, t in enumerate(text) if t.startswith(prefix))
-        text[where] = line
+    for prefix, line, *before in pairs:
+        where = next((i for i, t in enumerate(text) if t.startswith(prefix)), None)
+        if where is not None:
+            text[where] = line
+        else:
+            # A row new to the file: in front of the line starting with before.
+            text.insert(next(i for i, t in enumerate(text) if t.startswith(before[0])), line)
     if note:
         start = text.index(after)
         if text[start + 2].startswith(note[:30]):
@@ -293,6 +298,103 @@ def bench_first_download(runs, count):
         ref[1].extend(t[1:])
         ref[2].append(pss)
     return address, ours, ref
+
+
+SAVE_PRESSES = 5  # presses in each fresh process for the save dialogue mapped
+
+
+def scratch_home(root):
+    """A user's home for the dialogue rows: a Downloads folder named in
+    user-dirs.dirs, as a desktop session has it, holding a few files of the
+    kinds the dialogue lists."""
+    home = root / "home"
+    downloads = home / "Downloads"
+    downloads.mkdir(parents=True)
+    (home / ".config").mkdir()
+    (home / ".config" / "user-dirs.dirs").write_text('XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')
+    for name, data in (("说明.txt", "文字\n"), ("setup.exe", "MZ"), ("notes.pdf", "%PDF-1.4\n"),
+                       ("photo.jpg", "\xff\xd8\xff"), ("archive.zip", "PK\x03\x04")):
+        (downloads / name).write_text(data)
+    return {"HOME": str(home), "XDG_CONFIG_HOME": str(home / ".config"),
+            "XDG_CACHE_HOME": str(home / ".cache"), "XDG_DATA_HOME": str(home / ".local/share")}
+
+
+def windows_gone(wm_class, timeout=10):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline and subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--class", wm_class],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
+        time.sleep(0.2)
+
+
+def presses_to_dialog(command, wm_class, cwd, env):
+    """One fresh process on this display with openbox: page 1's first icon
+    pressed SAVE_PRESSES times with real input (XTest), each time until the
+    window titled SAVE_TITLE is mapped on the X server, then cancelled with
+    Escape; seconds of each press."""
+    proc = subprocess.Popen(command, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    try:
+        x, y = visible_window(wm_class, 60)
+        time.sleep(2)  # painted and settled, as a user would find it
+        # The window's 1-pixel border, then page 1's first icon (120 x 120 at
+        # 41, 13 of the pages' area at 4, 75).
+        done = subprocess.run([str(BIN / "bench-press-to-window"), str(x + 1 + 4 + 41 + 60),
+                               str(y + 1 + 75 + 13 + 60), SAVE_TITLE, str(SAVE_PRESSES)],
+                              capture_output=True, text=True, timeout=300)
+        if done.returncode != 0:
+            raise RuntimeError(f"bench-press-to-window failed: {done.stderr[-2000:]}")
+        return [float(line.split()[2]) for line in done.stdout.splitlines()
+                if line.startswith("press ")]
+    finally:
+        proc.terminate()
+        proc.wait()
+        windows_gone(wm_class)
+
+
+def bench_dialog_mapped(runs):
+    """The real program (a copy in a folder of its own, music off) and the
+    bare dialogue, in turn, fresh processes each: (first presses, later
+    presses) of each. Needs the demo services and openbox."""
+    ours, bare = ([], []), ([], [])
+    with tempfile.TemporaryDirectory(prefix="kivo-bench-") as tmp, desktop():
+        work = Path(tmp)
+        for name in ("kivo-launcher", "kivo_browser_engine.so", "kivo_http_client.so"):
+            shutil.copy2(BIN / name, work / name)
+        env = {**os.environ, **scratch_home(work)}
+        programs = ((ours, [str(work / "kivo-launcher")], "kivo-launcher"),
+                    (bare, [str(BIN / "bench-bare-save-dialog"), DOWNLOAD_NAME],
+                     "bench-bare-save-dialog"))
+        # A warm-up of each: the libraries, plug-ins and fonts in the page
+        # cache, and the dialogue's settings file written once, as on a
+        # machine where it has been used before.
+        for _, command, wm_class in programs:
+            presses_to_dialog(command, wm_class, work, env)
+        for i in range(runs):
+            log(f"press to save dialogue mapped {i + 1}/{runs}")
+            for out, command, wm_class in programs:
+                t = presses_to_dialog(command, wm_class, work, env)
+                out[0].append(t[0])
+                out[1].extend(t[1:])
+    return ours, bare
+
+
+# (Not the Windows section's labels: rows are found by these prefixes.)
+DIALOG_ROWS = ("| press → Qt's save dialogue mapped, first press |",
+               "| press → Qt's save dialogue mapped, later presses |")
+
+
+def dialog_rows(mapped):
+    """The rows of the save dialogue mapped, in DIALOG_ROWS' order."""
+    (ofirst, olater), (bfirst, blater) = mapped
+    first = (median(ofirst) * 1000, median(bfirst) * 1000)
+    later = (median(olater) * 1000, median(blater) * 1000)
+    return [
+        f"{DIALOG_ROWS[0]} {first[0]:.0f} ms | {later[0]:.0f} ms (ours, later) | "
+        f"{first[0] / later[0]:.2f}× | ≤ 1.3×: {verdict(first[0] / later[0] <= 1.3)} |",
+        f"{DIALOG_ROWS[1]} {later[0]:.0f} ms | {later[1]:.0f} ms (bare dialogue, later; "
+        f"{first[1]:.0f} ms first) | {later[0] / later[1]:.2f}× | (for the record) |",
+    ]
 
 
 # --- update transfer ---------------------------------------------------------
@@ -930,6 +1032,9 @@ def main():
     parser.add_argument("--only-startup", action="store_true",
                         help="only the start-up rows with music off: printed, and those rows "
                              "of bench/RESULTS.md replaced (dated)")
+    parser.add_argument("--only-dialog", action="store_true",
+                        help="only the press to the save dialogue mapped (openbox, real input): "
+                             "printed, and those rows of bench/RESULTS.md replaced (dated)")
     parser.add_argument("--only-transfer", action="store_true",
                         help="only the update transfer at full speed against curl, printed "
                              "(bench/RESULTS.md is left as it is)")
@@ -985,6 +1090,32 @@ def main():
             note=f"(The music-off rows alone: `bench/run.sh --only-startup` on {when}, "
                  f"{runs} runs, {widgets} widgets.)", after="## Start-up")
         return
+    if args.only_dialog:
+        services = demo_services()
+        try:
+            mapped = bench_dialog_mapped(max(1, runs // 2 + 1))
+        finally:
+            if services:
+                services.terminate()
+                services.wait()
+        when = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
+        rows = dialog_rows(mapped)
+        print("\n".join(rows))
+        first_row = "| memory after the first download |"
+        raw = "press to dialogue mapped ours, bare (first, later): "
+        replace_lines([(DIALOG_ROWS[0], rows[0], first_row), (DIALOG_ROWS[1], rows[1], first_row),
+                       (raw, raw + repr(mapped), "transfer full speed (s): ")],
+                      note=f"(The rows of the dialogue mapped alone: `bench/run.sh --only-dialog` "
+                           f"on {when}: the real program, a copy in a folder of its own with "
+                           f"music off and a scratch home, started afresh on this display with "
+                           f"openbox; page 1's first icon pressed with real input (XTest, the "
+                           f"pointer arriving 300 ms before) until the X server maps the window "
+                           f"titled {SAVE_TITLE}, then Escape; {SAVE_PRESSES} presses in each of "
+                           f"{len(mapped[0][0])} fresh processes after a warm-up; the first press "
+                           f"against the later ones, the bare dialogue of "
+                           f"`bench/baresavedialog.cpp` in turn for the record.)",
+                      after="## Press to save dialogue")
+        return
     if args.only_transfer:
         full, _ = bench_transfer(runs, 0)
         print(f"{runs} runs each, in turn; median (slowest–fastest)")
@@ -1001,6 +1132,7 @@ def main():
         # Ten minutes each: one run, the two in turn, unless a quick run.
         long_ours, long_bare = ([], []) if args.quick else bench_music_memory(1, LONG_HOLD)
         address, dl, dref = bench_first_download(max(1, runs // 2 + 1), 5)
+        mapped = bench_dialog_mapped(max(1, runs // 2 + 1))
     finally:
         if services:
             services.terminate()
@@ -1070,6 +1202,14 @@ def main():
         f"{len(dref[0])} fresh processes each; \"later\" is every press after the first in them.",
         "Memory is the proportional set size of the program and its child processes, before",
         "the first press and a second after the last download.",
+        "The dialogue mapped is timed from outside, as a user sees it, on this display with",
+        "openbox: the real program (a copy in a folder of its own, music off, a scratch home",
+        "with a Downloads folder) is started afresh, page 1's first icon is pressed with real",
+        "input (XTest, the pointer arriving 300 ms before the press) until the X server maps",
+        f"the window titled {SAVE_TITLE}, which Escape then cancels; {SAVE_PRESSES} presses in each",
+        f"of {len(mapped[0][0])} fresh processes, after a warm-up of each. The first press is",
+        "set against the later ones; the bare dialogue (`bench/baresavedialog.cpp`: a button",
+        "opening the same dialogue with no request first) is run in turn for the record.",
         "",
         "| figure | Kivo launcher | reference | ratio | goal |",
         "|---|---:|---:|---:|---|",
@@ -1077,6 +1217,7 @@ def main():
         f"{first / rfirst:.2f}× | ≤ 0.15×: {verdict(first / rfirst <= 0.15)} |",
         f"| later presses | {later:.1f} ms | {rlater:.1f} ms (bare engine view) | "
         f"{later / rlater:.2f}× | ≤ 1×: {verdict(later <= rlater)} |",
+        *dialog_rows(mapped),
         f"| memory after the first download | {pss:.1f} MiB | {idle:.1f} MiB (ours, idle) | "
         f"{pss / idle:.2f}× | ≤ 1.3×: {verdict(pss / idle <= 1.3)} |",
         f"| memory of the bare engine view after its download | {rpss:.0f} MiB | — | — | "
@@ -1130,6 +1271,7 @@ def main():
         f"{mem_ours!r}, {mem_bare!r}",
         f"press to dialogue ours (first, later, PSS KiB after, PSS KiB idle): {dl!r}",
         f"press to dialogue reference (first, later, PSS KiB): {dref!r}",
+        f"press to dialogue mapped ours, bare (first, later): {mapped!r}",
         f"transfer full speed (s): {full}",
         f"transfer rate-limited (s): {limited}",
         f"download box transfer (s): {box}",
