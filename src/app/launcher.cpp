@@ -20,6 +20,7 @@
 #include "windows/videoparsewindow.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <utility>
 
@@ -57,6 +58,9 @@ Launcher::Launcher(const BuildSettings& settings, AppState& state, ProgramExit& 
         if (std::exchange(m_musicCheckAfterPaint, false))
             m_music->StartupMusicCheck();
         m_feed->start();
+        // Once the events of the first showing are handled, so that the
+        // window never waits for it.
+        QTimer::singleShot(0, this, [this] { m_services.downloads.prepareSaveDialog(); });
     });
     connect(m_main.get(), &FramelessWindow::firstActivated, this, &Launcher::loadMenuWindow);
     connect(m_main.get(), &MainWindow::closeRequested, this, &Launcher::openCloseConfirm);

@@ -21,12 +21,16 @@ public:
     virtual ~SaveFileDialog() = default;
     // Returns the chosen path, or empty when the user cancelled.
     virtual QString askSavePath(QWidget* parent, const QString& suggestedPath) = 0;
+    // Called once when the program is idle after its window is up: whatever
+    // only the first dialogue would pay for may be done here instead.
+    virtual void prepare() {}
 };
 
 class SystemSaveFileDialog final : public SaveFileDialog
 {
 public:
     QString askSavePath(QWidget* parent, const QString& suggestedPath) override;
+    void prepare() override; // per system: web/linux/, web/win/
 };
 
 // One download after the user chose where to save it: name, bytes, speed,

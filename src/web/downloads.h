@@ -38,6 +38,9 @@ public:
         m_expected = byEncodedUrl;
     }
 
+    // Lets the save dialogue get ready while the program is idle.
+    void prepareSaveDialog() { m_dialogs.prepare(); }
+
     // Where the save dialogue opens: the folder the user chose last in this
     // run, else the user's download folder (made if missing), else home.
     QString saveFolder() const;
