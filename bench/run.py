@@ -335,21 +335,32 @@ def presses_to_dialog(command, wm_class, cwd, env):
     proc = subprocess.Popen(command, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
     try:
-        x, y = visible_window(wm_class, 60)
-        time.sleep(2)  # painted and settled, as a user would find it
-        # The window's 1-pixel border, then page 1's first icon (120 x 120 at
-        # 41, 13 of the pages' area at 4, 75).
-        done = subprocess.run([str(BIN / "bench-press-to-window"), str(x + 1 + 4 + 41 + 60),
-                               str(y + 1 + 75 + 13 + 60), SAVE_TITLE, str(SAVE_PRESSES)],
-                              capture_output=True, text=True, timeout=300)
-        if done.returncode != 0:
-            raise RuntimeError(f"bench-press-to-window failed: {done.stderr[-2000:]}")
-        return [float(line.split()[2]) for line in done.stdout.splitlines()
-                if line.startswith("press ")]
+        return press_first_icon(wm_class, SAVE_PRESSES, first_link=False)
     finally:
         proc.terminate()
         proc.wait()
         windows_gone(wm_class)
+
+
+def press_first_icon(wm_class, count, first_link):
+    """Once the window of wm_class is up and settled: page 1's first icon
+    pressed count times with real input (XTest), each time until the window
+    titled SAVE_TITLE is mapped, then cancelled with Escape; page 1's link
+    first where the page must be shown. Seconds of each press."""
+    x, y = visible_window(wm_class, 60)
+    time.sleep(2)  # painted and settled, as a user would find it
+    # The window's 1-pixel border, then page 1's first icon (120 x 120 at
+    # 41, 13 of the pages' area at 4, 75) and page 1's link (65 x 35 at
+    # 72, 40).
+    command = [str(BIN / "bench-press-to-window"), str(x + 1 + 4 + 41 + 60),
+               str(y + 1 + 75 + 13 + 60), SAVE_TITLE, str(count)]
+    if first_link:
+        command += ["--first", str(x + 1 + 72 + 32), str(y + 1 + 40 + 17)]
+    done = subprocess.run(command, capture_output=True, text=True, timeout=300)
+    if done.returncode != 0:
+        raise RuntimeError(f"bench-press-to-window failed: {done.stderr[-2000:]}")
+    return [float(line.split()[2]) for line in done.stdout.splitlines()
+            if line.startswith("press ")]
 
 
 def bench_dialog_mapped(runs):
@@ -743,29 +754,12 @@ def windows_presses(wine, exe, args, cwd, first_link):
     (then cancelled with Escape); seconds of each press."""
     proc = wine.popen(exe, *args, cwd=cwd)
     try:
-        x, y = visible_window(Path(exe).name, 60)
-        time.sleep(2)  # painted and settled, as a user would find it
-        # The window's 1-pixel border, then page 1's first icon (120 x 120 at
-        # 41, 13 of the pages' area at 4, 75) and page 1's link (65 x 35 at
-        # 72, 40).
-        command = [str(BIN / "bench-press-to-window"), str(x + 1 + 4 + 41 + 60),
-                   str(y + 1 + 75 + 13 + 60), SAVE_TITLE, str(WINDOWS_PRESSES)]
-        if first_link:
-            command += ["--first", str(x + 1 + 72 + 32), str(y + 1 + 40 + 17)]
-        done = subprocess.run(command, capture_output=True, text=True, timeout=300)
-        if done.returncode != 0:
-            raise RuntimeError(f"bench-press-to-window failed: {done.stderr[-2000:]}")
-        return [float(line.split()[2]) for line in done.stdout.splitlines()
-                if line.startswith("press ")]
+        return press_first_icon(Path(exe).name, WINDOWS_PRESSES, first_link)
     finally:
         proc.terminate()
         proc.wait()
         # Its windows gone before the next start looks for one.
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline and subprocess.run(
-                ["xdotool", "search", "--onlyvisible", "--class", Path(exe).name],
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
-            time.sleep(0.2)
+        windows_gone(Path(exe).name)
 
 
 def bench_windows_presses(wine, program, runs):
