@@ -588,11 +588,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("downs");       // Down presses before Enter
         QTest::addColumn<QStringList>("first"); // the first matches listed
         QTest::addColumn<QString>("saved");   // file offered after Enter; empty: none
-        // Begun with digits: xdotool loses a remapped Chinese key that comes first
-        // (users type Chinese through an input method, whose text arrives whole).
-        QTest::newRow("caption text") << u"360极速"_s << false << 0
-                                      << QStringList{u"360极速浏览器"_s}
-                                      << u"【22】360极速浏览器_22.3_纯净版.exe"_s;
+        // Typed keys are the keyboard's own: xdotool types Chinese by remapping a
+        // key for each character and loses some of them, and users type Chinese
+        // through an input method. Chinese captions are matched in tst_packagefinder.
+        QTest::newRow("caption text, any case") << u"cad"_s << false << 0
+                                                << QStringList{u"CAD看图"_s}
+                                                << u"【19】CAD看图_6.5_官方版.exe"_s;
         QTest::newRow("pinyin initials") << u"bfyy"_s << false << 0
                                          << QStringList{u"暴风影音"_s}
                                          << u"【14】暴风影音_5.92_去广告版.exe"_s;
