@@ -96,9 +96,11 @@ def bench_startup(runs):
         for name in ("kivo-launcher-probe", "kivo_browser_engine.so", "kivo_http_client.so"):
             shutil.copy2(BIN / name, work / name)
         launcher = [str(work / "kivo-launcher-probe")]
-        # A warm-up of each, so both find the libraries in the page cache.
-        _, widgets, _, _ = run_probe(launcher, work)
-        bare = [str(BIN / "bench-bare-window"), str(widgets)]
+        # A warm-up of each, so both find the libraries in the page cache;
+        # ours tells the texts it showed, which the bare window then shows.
+        texts = work / "texts.txt"
+        _, widgets, _, _ = run_probe(launcher, work, {"KIVO_PROBE_TEXTS": str(texts)})
+        bare = [str(BIN / "bench-bare-window"), str(widgets), str(texts)]
         run_probe(bare, work)
         ours, floor = [], []
         for i in range(runs):
@@ -869,11 +871,16 @@ def bench_windows(runs, curl):
                             (work / "bare-setup.exe").stat().st_size)
         wine = Wine(work)
         try:
+            # Ours tells the texts it showed (outside both folders, which are
+            # weighed), and the bare window shows the same.
+            texts = "Z:" + str(work / "texts.txt").replace("/", "\\")
+            wine.env["KIVO_PROBE_TEXTS"] = texts
             first = wine_probe(wine, probe_dir / "kivo-launcher-probe.exe", cwd=probe_dir)
+            del wine.env["KIVO_PROBE_TEXTS"]
             widgets = first[1]
             runs_of = bench_windows_startup(wine, {
                 "ours": (probe_dir / "kivo-launcher-probe.exe", [], probe_dir),
-                "bare": (bare / "bench-bare-window.exe", [widgets], bare)}, runs)
+                "bare": (bare / "bench-bare-window.exe", [widgets, texts], bare)}, runs)
             out["widgets"], out["startup"] = widgets, runs_of
             services = demo_services()
             try:
@@ -923,7 +930,7 @@ def windows_lines(w, runs):
         "Start-up: from just before `wine64` starts the program to the end of MainWindow's first",
         "paint, by the wall clock (Wine's monotonic clock is not the host's), and the working set",
         "the program reads itself (`GetProcessMemoryInfo`) 3 s later, against the bare window",
-        f"with the same number of widgets ({w['widgets']}, Chinese labels) and the same manifest.",
+        f"with the same number of widgets ({w['widgets']}, labels showing the texts ours showed, in their places and fonts) and the same manifest.",
         f"Runs: {runs}. Press to save dialogue: page 1's first icon pressed with real input",
         "(XTest) until the system's save dialogue (a native window under Wine) is mapped on the",
         "X server, then cancelled; the reference is a bare window whose button opens the same",
@@ -1162,8 +1169,10 @@ def main():
         "",
         f"From process start to the end of MainWindow's first paint, and resident memory 3 s",
         f"later, against a bare Qt Widgets program showing a 950 × 650 frameless window with the",
-        f"same number of widgets ({widgets}, labels with Chinese text, so that the same CJK font",
-        f"is loaded). Both programs carry the same probe (`bench/startupprobe.cpp`). {runs} runs.",
+        f"same number of widgets ({widgets}), all labels: as many as ours showed texts at its first",
+        f"paint show those texts, each in its place and font (ours writes them in a warm-up run),",
+        f"and the rest are empty, so that the same glyphs are shaped and drawn. Both programs",
+        f"carry the same probe (`bench/startupprobe.cpp`). {runs} runs.",
         "With music on, the first sound is the moment the engine reports the music box's page",
         "audible (its own audio monitor), on the demo music site.",
         "",

@@ -9,10 +9,14 @@
 // the program 3 s later (or after 30 s with "first_sound none"); with
 // KIVO_PROBE_HOLD=N as well, N s after the first sound instead, reporting
 // then the memory of the program and its engine processes ("pss_kib").
+// With KIVO_PROBE_TEXTS=FILE it writes there, once the first paint is
+// timed, every text the window showed, with its place and font, so that a
+// reference window can show the very same (bench/barewindow.cpp).
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
 #include <QTimer>
 #include <QWidget>
 
@@ -85,6 +89,25 @@ void watchForSound()
     giveUp->start(30000);
 }
 
+// One line a shown text: x, y, width, height (in the window), the font as
+// QFont::toString() gives it, and the text percent-encoded, tab-separated.
+void writeShownTexts(const QWidget* window, const QString& path)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        const QString text = w->property("text").toString();
+        if (text.isEmpty() || !w->isVisible())
+            continue;
+        const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+        out.write(QStringLiteral("%1\t%2\t%3\t%4\t%5\t")
+                      .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+                      .arg(w->font().toString()).toUtf8()
+                  + text.toUtf8().toPercentEncoding() + '\n');
+    }
+}
+
 class FirstPaintProbe final : public QObject
 {
 public:
@@ -106,6 +129,8 @@ protected:
                         monotonicSeconds(), wallSeconds(),
                         static_cast<long long>(widget->findChildren<QWidget*>().size()) + 1);
             std::fflush(stdout);
+            if (qEnvironmentVariableIsSet("KIVO_PROBE_TEXTS"))
+                writeShownTexts(widget, qEnvironmentVariable("KIVO_PROBE_TEXTS"));
             const bool sound = qgetenv("KIVO_PROBE_SOUND") == "1";
             if (sound)
                 watchForSound();

@@ -40,6 +40,7 @@ class Label final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Label)
+    Q_PROPERTY(QString text READ text) // read by name, as Qt's own labels are
 public:
     explicit Label(QWidget* parent = nullptr);
     void setText(const QString& text);
@@ -158,6 +159,7 @@ class HyperlinkBox final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HyperlinkBox)
+    Q_PROPERTY(QString text READ text)
 public:
     explicit HyperlinkBox(QWidget* parent = nullptr);
     void setText(const QString& t);

@@ -18,13 +18,13 @@ constexpr int StripWidth = 300;
 constexpr int EditHeight = 26;
 constexpr int VisibleRows = 8;
 
-bool startsQuery(const QString& text)
+} // namespace
+
+bool FindStrip::startsQuery(const QString& text)
 {
     // Space presses the focused icon; control characters are keys' own.
     return !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace();
 }
-
-} // namespace
 
 FindStrip::FindStrip(std::function<std::vector<ShownPackage>()> packages, QWidget* host)
     : QFrame(host)

@@ -32,6 +32,8 @@ public:
     // True when used. Space, Enter, Tab and arrows stay the window's.
     bool offerKey(const QKeyEvent* e);
     bool offerInputMethod(const QInputMethodEvent* e);
+    // Whether typed text would start a query, before there is a strip.
+    static bool startsQuery(const QString& text);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -138,12 +138,6 @@ MainWindow::MainWindow(const BuildSettings& settings, Shell& shell, BrowserEngin
     // 关闭1 ("□") has no handler: the window is never maximised.
     connect(this, &FramelessWindow::positionChanged, this, &MainWindow::onPositionChanged);
     // Type to find: letters typed here (an input method's too) open the strip.
-    m_find = new FindStrip([this] {
-        std::map<std::string, std::string> fed;
-        for (const auto& [name, slot] : m_fed)
-            fed[name] = slot.feed.caption;
-        return shownPackages(fed);
-    }, this);
     setAttribute(Qt::WA_InputMethodEnabled);
     nameIcons();
 
@@ -364,15 +358,31 @@ void MainWindow::closeEvent(QCloseEvent* e)
         onCloseClicked();
 }
 
+FindStrip* MainWindow::findStripFor(const QString& typed)
+{
+    // Made at the first text that starts a query: its edit box alone laid
+    // out a font of its own before the first paint.
+    if (!m_find && FindStrip::startsQuery(typed)) {
+        m_find = new FindStrip([this] {
+            std::map<std::string, std::string> fed;
+            for (const auto& [name, slot] : m_fed)
+                fed[name] = slot.feed.caption;
+            return shownPackages(fed);
+        }, this);
+    }
+    return m_find;
+}
+
 void MainWindow::inputMethodEvent(QInputMethodEvent* e)
 {
-    if (!m_find->offerInputMethod(e))
+    FindStrip* find = findStripFor(e->commitString());
+    if (!find || !find->offerInputMethod(e))
         FramelessWindow::inputMethodEvent(e);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* e)
 {
-    if (m_find->offerKey(e))
+    if (FindStrip* find = findStripFor(e->text()); find && find->offerKey(e))
         return;
     // Ctrl+Tab and Ctrl+Shift+Tab go through the categories, as the tabs
     // of a tabbed window do; a press of the link, so the same steps run.

@@ -73,6 +73,7 @@ private:
     void onMinimiseClicked();
     void onCloseClicked();
     void onTaglineClicked();
+    FindStrip* findStripFor(const QString& typed); // null until text starts a query
 
     const BuildSettings& m_settings;
     Shell& m_shell;
@@ -87,5 +88,5 @@ private:
     };
     std::map<std::string, FedSlot> m_fed;
     std::map<std::string, Label*> m_captionLabels; // by button
-    FindStrip* m_find = nullptr;
+    FindStrip* m_find = nullptr; // made when first wanted
 };

@@ -73,6 +73,12 @@ class TestDesktop final : public QObject
     MenuWindow& menu() { return *m_program.launcher->menuWindow(); }
 
     QPoint mainAt(QPoint local) { return main().mapToGlobal(local); }
+    // The find strip, made at the first typed letter; null while not shown.
+    QWidget* shownStrip()
+    {
+        auto* strip = main().findChild<QWidget*>(u"查找条"_s);
+        return strip && strip->isVisible() ? strip : nullptr;
+    }
 
     void clickButton(QWidget* window, const QString& name)
     {
@@ -632,16 +638,16 @@ private Q_SLOTS:
             QTRY_VERIFY(desktop::isManagerActive(&main()));
             QTRY_VERIFY_WITH_TIMEOUT(main().feedEntry(u"谷歌浏览器79"_s), 30000);
         }
+        QVERIFY(!shownStrip());
+        m_program.saveDialog.suggested.clear();
+
+        QVERIFY(desktop::xdotool({u"type"_s, u"--delay"_s, u"60"_s, typed}));
+        QTRY_VERIFY(shownStrip());
         auto* strip = control<QWidget>(&main(), u"查找条"_s);
         auto* box = control<QLineEdit>(&main(), u"查找框"_s);
         auto* list = control<QListWidget>(&main(), u"查找结果"_s);
         QCOMPARE(box->accessibleName(), u"查找"_s);
         QCOMPARE(list->accessibleName(), u"查找结果"_s);
-        QVERIFY(!strip->isVisible());
-        m_program.saveDialog.suggested.clear();
-
-        QVERIFY(desktop::xdotool({u"type"_s, u"--delay"_s, u"60"_s, typed}));
-        QTRY_VERIFY(strip->isVisible());
         QTRY_COMPARE(box->text(), typed);
         QCOMPARE(focused(&main()), u"查找框"_s);
         QStringList listed;
@@ -682,15 +688,14 @@ private Q_SLOTS:
     // whose arrows work as before.
     void theFindLeavesTheWindowsKeysAlone()
     {
-        auto* strip = control<QWidget>(&main(), u"查找条"_s);
         QVERIFY(tabTo(&main(), u"谷歌浏览器64"_s));
         QVERIFY(desktop::key(u"Right"_s));
         QTRY_COMPARE(focused(&main()), u"微信"_s);
-        QVERIFY(!strip->isVisible());
+        QVERIFY(!shownStrip());
         QVERIFY(desktop::xdotool({u"type"_s, u"xl"_s}));
-        QTRY_VERIFY(strip->isVisible());
+        QTRY_VERIFY(shownStrip());
         QVERIFY(desktop::key(u"Escape"_s));
-        QTRY_VERIFY(!strip->isVisible());
+        QTRY_VERIFY(!shownStrip());
         QTRY_COMPARE(focused(&main()), u"微信"_s);
         QVERIFY(desktop::key(u"Right"_s));
         QTRY_COMPARE(focused(&main()), u"QQ"_s);
