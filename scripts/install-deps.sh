@@ -24,6 +24,11 @@ packages=(
     # a real proxy server for the tests behind a proxy; it is started by the
     # tests alone, never as the system's service
     squid
+    # a desktop's proxy settings naming a proxy script, read as a desktop
+    # session reads them (GSettings, its settings service, and the proxy
+    # library's modules for them and for the script)
+    libglib2.0-bin gsettings-desktop-schemas dconf-service dbus-bin
+    libproxy1-plugin-gsettings libproxy1-plugin-webkit
     # openssl: the hash of a test proxy's password
     openssl
     # a real window manager on that display, and xprop to read what it says

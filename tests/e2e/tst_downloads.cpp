@@ -35,6 +35,8 @@
 #include <QTemporaryDir>
 #include <QTextLayout>
 
+#include <optional>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
@@ -395,16 +397,19 @@ private Q_SLOTS:
         QVERIFY(!m_browser.isLoaded());
     }
 
-    // The proxy the system names (here http_proxy, as a desktop session
-    // sets it) carries the catalogue feed and the icon's download. The
-    // servers are reached on a name only the proxy resolves: a request that
-    // went past it finds no host. When no proxy is named, nothing goes
-    // through the one that runs.
+    // The proxy the system names (http_proxy, as a desktop session sets it,
+    // or the desktop's own setting of a proxy script) carries the catalogue
+    // feed and the icon's download. The servers are reached on a name only
+    // the proxy resolves: a request that went past it finds no host. When no
+    // proxy is named, nothing goes through the one that runs.
     void aProxyTheSystemNamesCarriesTheDownloads_data()
     {
-        QTest::addColumn<bool>("named");
-        QTest::newRow("named") << true;
-        QTest::newRow("not named") << false;
+        QTest::addColumn<QString>("naming");
+        QTest::newRow("named") << u"variable"_s;
+        QTest::newRow("not named") << QString();
+#ifndef Q_OS_WIN
+        QTest::newRow("desktop script") << u"script"_s;
+#endif
     }
 
     void aProxyTheSystemNamesCarriesTheDownloads()
@@ -413,7 +418,12 @@ private Q_SLOTS:
         if (!ProxyServer::available())
             QSKIP("run by tests/win/with_proxy.sh, which starts the proxy on the Linux side");
 #endif
-        QFETCH(bool, named);
+        QFETCH(QString, naming);
+        const bool named = !naming.isEmpty();
+        // The desktop's settings are read only in a desktop's session, known
+        // before the first proxy question of the process.
+        if (naming == u"script"_s && qEnvironmentVariable("DESKTOP_SESSION") != u"gnome"_s)
+            QSKIP("run by tests/e2e/desktop_session.sh, in a session of its own");
         QVERIFY2(ProxyServer::available(), "squid is not installed");
         ProxyServer proxy;
         QVERIFY(proxy.start({u"files.kivo.test"_s}));
@@ -422,7 +432,28 @@ private Q_SLOTS:
                 base.replace(base.find("127.0.0.1"), 9, "files.kivo.test");
             return base;
         };
-        const ProxyEnvironment environment(named ? proxy.address() : QString());
+        const ProxyEnvironment environment(naming == u"variable"_s ? proxy.address() : QString());
+        DemoServer scriptServer;
+        std::optional<DesktopProxyScript> script;
+        if (naming == u"script"_s) {
+            // The proxy for the test's names alone; everything else direct.
+            scriptServer.addPage("/proxy.pac",
+                                 "function FindProxyForURL(url, host) {\n"
+                                 "  if (host == \"files.kivo.test\")\n"
+                                 "    return \"PROXY "
+                                     + QUrl(proxy.address()).authority().toStdString()
+                                     + "\";\n  return \"DIRECT\";\n}\n",
+                                 "application/x-ns-proxy-autoconfig");
+            QVERIFY(scriptServer.start());
+            script.emplace(QString::fromStdString(scriptServer.baseAddress() + "/proxy.pac"));
+            QVERIFY2(script->isSet(), "gsettings could not set the desktop's proxy");
+            // A change of the desktop's settings reaches a running program
+            // shortly after, as the settings service tells of it.
+            QTRY_COMPARE_WITH_TIMEOUT(systemProxyFor("http://files.kivo.test/a.zip"),
+                                      std::optional<std::string>(proxy.address().toStdString()),
+                                      10000);
+            QCOMPARE(systemProxyFor("http://direct.kivo.test/a.zip"), std::optional<std::string>(""));
+        }
 
         const std::string files = viaName(m_files.baseAddress());
         const std::string text = DemoFeedText(files);

@@ -281,4 +281,46 @@ private:
     const QByteArray m_http = qgetenv("http_proxy");
     const QByteArray m_no = qgetenv("no_proxy");
 };
+
+// For its lifetime, the desktop's proxy settings name a proxy script (the
+// automatic mode with its address), set as a user sets them, through
+// GSettings in this session; then the desktop's settings are reset.
+class DesktopProxyScript final
+{
+public:
+    explicit DesktopProxyScript(const QString& scriptAddress)
+    {
+        // The settings service keeps them in the user's folders, the ones
+        // this process was given, as a desktop session tells the bus at login.
+        m_set = run(QStringLiteral("dbus-update-activation-environment"),
+                    {QStringLiteral("HOME"), QStringLiteral("XDG_CONFIG_HOME")})
+            && gsettings({QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy"),
+                           QStringLiteral("autoconfig-url"), scriptAddress})
+            && gsettings({QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy"),
+                          QStringLiteral("mode"), QStringLiteral("auto")});
+    }
+    DesktopProxyScript(const DesktopProxyScript&) = delete;
+    DesktopProxyScript& operator=(const DesktopProxyScript&) = delete;
+    ~DesktopProxyScript()
+    {
+        gsettings({QStringLiteral("reset-recursively"), QStringLiteral("org.gnome.system.proxy")});
+    }
+
+    bool isSet() const { return m_set; }
+
+private:
+    static bool gsettings(const QStringList& arguments)
+    {
+        return run(QStringLiteral("gsettings"), arguments);
+    }
+    static bool run(const QString& program, const QStringList& arguments)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(program, arguments);
+        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit
+            && p.exitCode() == 0;
+    }
+    bool m_set = false;
+};
 #endif
