@@ -51,10 +51,11 @@ kivo_add_test(tst_downloads e2e/tst_downloads.cpp)
 kivo_add_test(tst_feedtrust e2e/tst_feedtrust.cpp)
 
 # Behind a real proxy named in the user's Internet settings: the download
-# box's and the feed's requests go through it. The proxy runs on the Linux
-# side, started around the suite. (The update's case is not run here: under
-# Wine its suite stalls at times behind the proxy, cause not yet found.)
-foreach(_case "tst_downloads;aProxyTheSystemNamesCarriesTheDownloads")
+# box's, the feed's and the update's requests go through it. The proxy runs
+# on the Linux side, started around the suite (an open one: the case of a
+# proxy that asks for a login is Linux's).
+foreach(_case "tst_downloads;aProxyTheSystemNamesCarriesTheDownloads"
+              "tst_updatewindow;theUpdateGoesThroughTheSystemsProxy:an open proxy")
     list(GET _case 0 _suite)
     list(GET _case 1 _function)
     add_test(NAME ${_suite}_behind_a_proxy

@@ -433,6 +433,7 @@ private Q_SLOTS:
             return base;
         };
         const ProxyEnvironment environment(naming == u"variable"_s ? proxy.address() : QString());
+#ifndef Q_OS_WIN
         DemoServer scriptServer;
         std::optional<DesktopProxyScript> script;
         if (naming == u"script"_s) {
@@ -454,6 +455,7 @@ private Q_SLOTS:
                                       10000);
             QCOMPARE(systemProxyFor("http://direct.kivo.test/a.zip"), std::optional<std::string>(""));
         }
+#endif
 
         const std::string files = viaName(m_files.baseAddress());
         const std::string text = DemoFeedText(files);

@@ -7,6 +7,9 @@
 #include <QPointer>
 #include <QtTest>
 
+#include <cstdio>
+#include <cstdlib>
+
 // Deletes the windows that delete themselves on close and are still open:
 // what a test left behind. Deleting one may delete others, so each is
 // checked just before.
@@ -22,14 +25,27 @@ inline void deleteLeftoverWindows()
 
 // QTEST_MAIN with the program's own process preparations, so that widgets
 // use the same fonts and the browser engine starts as it does in the program.
+// On Windows the suite then ends as the program does, past the C runtime's
+// exit-time destructors (the program ends with TerminateProcess): under Wine
+// one of them waited at times forever for a thread-key lock that a finished
+// worker of the update behind a proxy had left held.
+#ifdef Q_OS_WIN
+#define KIVO_TEST_END(result) (std::fflush(nullptr), std::_Exit(result), result)
+#else
+#define KIVO_TEST_END(result) (result)
+#endif
 #define KIVO_TEST_MAIN(TestObject)                                                                \
     int main(int argc, char** argv)                                                               \
     {                                                                                             \
         prepareBrowserEngineEnvironment();                                                        \
-        QApplication app(argc, argv);                                                             \
-        finishBrowserEngineEnvironment();                                                         \
-        installFontSubstitutions();                                                               \
-        TestObject tc;                                                                            \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                \
-        return QTest::qExec(&tc, argc, argv);                                                     \
+        int result = 0;                                                                           \
+        {                                                                                         \
+            QApplication app(argc, argv);                                                         \
+            finishBrowserEngineEnvironment();                                                     \
+            installFontSubstitutions();                                                           \
+            TestObject tc;                                                                        \
+            QTEST_SET_MAIN_SOURCE_PATH                                                            \
+            result = QTest::qExec(&tc, argc, argv);                                               \
+        }                                                                                         \
+        return KIVO_TEST_END(result);                                                             \
     }
