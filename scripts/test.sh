@@ -5,16 +5,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
-# Qt, libcurl and libsodium for Windows take long the first time (Qt
-# alone the longest; see the README's Windows section) and are cached after
-# that. They build at
-# the lowest priority while the Linux builds and tests run, on what those
-# leave idle, and are waited for before the Windows program is built.
-windows_log=$(mktemp -t kivo-windows-deps.XXXXXX)
-# A session of its own, so that a failing run stops its compilers too.
-setsid nice -n 19 scripts/windows-deps.sh x86_64 >"$windows_log" 2>&1 &
-windows_deps=$!
-trap 'kill -- "-$windows_deps" 2>/dev/null || true' EXIT
+# The whole program for 64-bit Windows, with Qt, libcurl and libsodium for
+# Windows before it (long the first time, Qt the longest; see the README's
+# Windows section; cached after that), builds in the background while the
+# Linux builds and tests run, and is waited for before its suites. In a
+# session of its own: the kernel shares the processors out per session, so
+# it gets an equal share beside the Linux work and all of what the tests
+# leave idle; and a failing run stops its compilers too.
+windows_log=$(mktemp -t kivo-windows-program.XXXXXX)
+setsid nice -n 19 scripts/windows-program.sh >"$windows_log" 2>&1 &
+windows_program=$!
+trap 'kill -- "-$windows_program" 2>/dev/null || true' EXIT
 preset=default
 [ -n "${CI:-}" ] && preset=ci
 cmake --preset "$preset" >/dev/null
@@ -55,22 +56,18 @@ fi
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     dbus-run-session -- scripts/with-desktop.sh ctest --preset "$preset" "$@"
 
-# The whole program for 64-bit Windows and its suites under 64-bit Wine, which
-# runs on every kernel, on a display with a window manager. Qt, libcurl and
-# libsodium for Windows are built once into a cache outside the clone.
+# The whole program for 64-bit Windows (built above in the background) and
+# its suites under 64-bit Wine, which runs on every kernel, on a display with
+# a window manager.
 started=$SECONDS
-if ! wait "$windows_deps"; then
-    cat "$windows_log" >&2
-    echo "test: the Windows dependencies did not build (log above)" >&2
+if ! wait "$windows_program"; then
+    tail -200 "$windows_log" >&2
+    echo "test: the Windows program did not build (log above)" >&2
     exit 1
 fi
 trap - EXIT
 grep '^windows-deps:' "$windows_log" || true
-prefixes=$(tail -1 "$windows_log")
-echo "test: Windows dependencies ready after waiting $((SECONDS - started)) s more"
-cmake --preset win64 -DKIVO_WINDOWS_PREFIXES="$prefixes" >/dev/null
-cmake --build --preset win64
-cmake --build --preset win64 --target installer
+echo "test: the Windows program was ready after waiting $((SECONDS - started)) s more"
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     dbus-run-session -- scripts/with-desktop.sh ctest --preset win64
 
