@@ -453,7 +453,8 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(systemProxyFor("http://files.kivo.test/a.zip"),
                                       std::optional<std::string>(proxy.address().toStdString()),
                                       10000);
-            QCOMPARE(systemProxyFor("http://direct.kivo.test/a.zip"), std::optional<std::string>(""));
+            QCOMPARE(systemProxyFor("http://direct.kivo.test/a.zip"),
+                     std::optional<std::string>(""));
         }
 #endif
 

@@ -20,7 +20,8 @@ namespace {
 // The modules are made now, by one question, and kept for the process.
 void keepProxyModulesLoaded()
 {
-    QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(QUrl(QStringLiteral("http://localhost/"))));
+    const QUrl any(QStringLiteral("http://localhost/"));
+    QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(any));
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) {
             if (info->dlpi_name && std::strstr(info->dlpi_name, "/libproxy/"))
