@@ -8,6 +8,29 @@ descendants() {
         END { for (p in parent) for (q = parent[p]; q > 1; q = parent[q]) if (q == top) { print p; break } }'
 }
 
+# Every process working in folder $1: a program started there and whatever
+# it started, an update's script and the new copy that script starts too.
+working_in() {
+    local p
+    for p in $(pgrep -f . || true); do
+        if [ "$p" != $$ ] && [ "$(readlink "/proc/$p/cwd" 2>/dev/null)" = "$1" ]; then
+            echo "$p"
+        fi
+    done
+}
+
+# Ends everything working in folder $1 (see working_in), again until
+# nothing is left: a script may start a copy as it is being ended.
+end_working_in() {
+    local left
+    for _ in $(seq 50); do
+        left=$(working_in "$1")
+        [ -z "$left" ] && return 0
+        kill -9 $left 2>/dev/null || true
+        sleep 0.1
+    done
+}
+
 # The port is waited for, a bounded time, when an earlier test's server is
 # still going away; a port that stays taken is named with its holder.
 wait_for_free_port() {

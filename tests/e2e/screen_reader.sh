@@ -12,8 +12,9 @@ services="" program="" bus=""
 . "$here/common.sh"
 cleanup() {
     [ -n "$program" ] && kill -9 "$program" $(descendants "$program") 2>/dev/null || true
-    # An update started through the reader may have put a new copy in its place.
-    pkill -9 -f "^$root/kivo-launcher" 2>/dev/null || true
+    # An update started through the reader may be putting a new copy in its
+    # place; left running, that copy would take every later start as its own.
+    end_working_in "$root"
     for p in $services $bus; do
         kill "$p" 2>/dev/null || true
         wait "$p" 2>/dev/null || true

@@ -59,6 +59,9 @@ for _ in $(seq 100); do
         if [ "$WIDTH" -gt 900 ]; then window="$id"; break; fi
     done
     [ -n "$window" ] && break
+    # A launcher already running takes the start over, and this one ends.
+    kill -0 "$program" 2>/dev/null \
+        || fail "the program ended before its window showed; running: $(pgrep -af kivo-launcher || echo none)"
     sleep 0.1
 done
 [ -n "$window" ] || fail "no main window"
