@@ -23,17 +23,21 @@ inline void deleteLeftoverWindows()
         delete w.data();
 }
 
-// QTEST_MAIN with the program's own process preparations, so that widgets
-// use the same fonts and the browser engine starts as it does in the program.
-// On Windows the suite then ends as the program does, past the C runtime's
+// On Windows a suite ends as the program does, past the C runtime's
 // exit-time destructors (the program ends with TerminateProcess): under Wine
 // one of them waited at times forever for a thread-key lock that a finished
 // worker of the update behind a proxy had left held.
+inline int endTestProgram(int result)
+{
 #ifdef Q_OS_WIN
-#define KIVO_TEST_END(result) (std::fflush(nullptr), std::_Exit(result), result)
-#else
-#define KIVO_TEST_END(result) (result)
+    std::fflush(nullptr);
+    std::_Exit(result);
 #endif
+    return result;
+}
+
+// QTEST_MAIN with the program's own process preparations, so that widgets
+// use the same fonts and the browser engine starts as it does in the program.
 #define KIVO_TEST_MAIN(TestObject)                                                                \
     int main(int argc, char** argv)                                                               \
     {                                                                                             \
@@ -47,5 +51,5 @@ inline void deleteLeftoverWindows()
             QTEST_SET_MAIN_SOURCE_PATH                                                            \
             result = QTest::qExec(&tc, argc, argv);                                               \
         }                                                                                         \
-        return KIVO_TEST_END(result);                                                             \
+        return endTestProgram(result);                                                            \
     }
