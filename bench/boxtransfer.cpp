@@ -81,7 +81,7 @@ int main(int argc, char* argv[])
         downloads.setExpectedDigests({{address.toEncoded(), expected}});
     int status = untilOffer ? 0 : 1;
     QObject::connect(&downloads, &Downloads::dialogOpened, &app, [&](DownloadDialog* d) {
-        QObject::connect(d, &DownloadDialog::finished, &app, [&](DownloadDialog::Outcome o) {
+        QObject::connect(d, &DownloadDialog::finished, &app, [&, d](DownloadDialog::Outcome o) {
             if (o == DownloadDialog::Outcome::Completed) {
                 std::printf("seconds %.6f\n", double(clock.nsecsElapsed()) / 1e9);
                 status = 0;
