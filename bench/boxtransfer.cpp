@@ -10,6 +10,7 @@
 //   bench-box-transfer URL FOLDER [--sha256 HEX] [--mirror URL]... [--until-offer]
 
 #include "system/shell.h"
+#include "web/httpclient.h"
 #include "web/downloads.h"
 
 #include <QApplication>
@@ -97,6 +98,10 @@ int main(int argc, char* argv[])
         app.quit();
     });
     QTimer::singleShot(0, &app, [&] {
+        // By a user's press the program has its HTTP client loaded, and the
+        // system's proxy library with it: the feed's fetch after the first
+        // paint did that. So has this, before the clock starts.
+        httpClient();
         clock.start();
         downloads.fetch(address);
     });
