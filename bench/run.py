@@ -612,6 +612,8 @@ def sources_lines(s):
         "The download box with a checked entry (its SHA-256) whose host fails and whose mirror",
         "serves the file (the demo server's update route on loopback), timed from the press to",
         "the save question, which comes with the answer's head: its first byte is on the way.",
+        "The HTTP client is loaded before the clock starts, as the program's is by a press",
+        "(the feed's fetch after the first paint loads it).",
         "A silent host takes the connection and never answers. The cut case is the whole",
         f"{TRANSFER_MB} MB file from two hosts that each drop every connection after a tenth of",
         "it, counted by the hosts themselves. Behind a proxy: Debian's squid on loopback,",
