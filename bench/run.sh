@@ -37,7 +37,7 @@ elif ! cached "qt-$(dpkg-query -W -f='${Version}' qt6-base-dev | sed 's/+.*//')-
 else
     echo "bench: the Windows rows run too, under 64-bit Wine" >&2
     prefixes=$(scripts/windows-deps.sh x86_64 | tail -1)
-    curl_exe="$(scripts/build-curl-tool-windows.sh x86_64 | tail -1)/bin/curl.exe"
+    curl_exe="$(scripts/build-curl-windows.sh x86_64 tool | tail -1)/bin/curl.exe"
     cmake --preset bench-windows -B "${KIVO_BENCH_WINDOWS_BUILD:-build/bench-windows}" \
         -DKIVO_WINDOWS_PREFIXES="$prefixes" -DKIVO_UPDATE_PUBLIC_KEY=demo >/dev/null
     cmake --build "${KIVO_BENCH_WINDOWS_BUILD:-build/bench-windows}"
