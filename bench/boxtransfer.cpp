@@ -10,8 +10,8 @@
 //   bench-box-transfer URL FOLDER [--sha256 HEX] [--mirror URL]... [--until-offer]
 
 #include "system/shell.h"
-#include "web/httpclient.h"
 #include "web/downloads.h"
+#include "web/httpclient.h"
 
 #include <QApplication>
 #include <QCoreApplication>
