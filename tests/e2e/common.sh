@@ -72,3 +72,11 @@ find_window() {
     done
     return 1
 }
+
+# A user of the script's own under folder $1: the program keeps its feed,
+# settings and data there, never in the home of whoever runs the tests.
+home_in() {
+    export HOME="$1/home" XDG_CONFIG_HOME="$1/home/.config" XDG_CACHE_HOME="$1/home/.cache" \
+        XDG_DATA_HOME="$1/home/.local/share"
+    mkdir -p "$HOME"
+}

@@ -24,6 +24,7 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "program_ends ($how): $*" >&2; exit 1; }
 
+home_in "$root"
 cp "$bin/kivo-launcher" "$bin/kivo_browser_engine.so" "$bin/kivo_http_client.so" "$root/"
 printf '[Music configuration]\nconfiguration=1\n' >"$root/Music configuration.ini"
 "$bin/kivo-demo-services" >"$root/services.log" 2>&1 &

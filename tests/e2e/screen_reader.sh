@@ -34,7 +34,7 @@ for _ in $(seq 50); do
 done
 
 # A user of our own, music off (nothing of the browser engine is needed).
-export HOME="$root/home" XDG_CONFIG_HOME="$root/home/.config" XDG_CACHE_HOME="$root/home/.cache"
+home_in "$root"
 mkdir -p "$HOME/Downloads"
 # The program with the modules it loads on first use, as installed.
 cp "$bin/kivo-launcher" "$bin/kivo_browser_engine.so" "$bin/kivo_http_client.so" "$root/"

@@ -42,7 +42,8 @@ trap cleanup EXIT
 fail() { echo "screens ${w}x${h} at $scale: $*" >&2; exit 1; }
 
 cp "$bin/kivo-launcher" "$root/"
-export XDG_CONFIG_HOME="$root/config"
+. "$here/common.sh"
+home_in "$root"
 if [ "$scale" = screens ]; then
     factor=2
     env QT_SCREEN_SCALE_FACTORS=2 "$root/kivo-launcher" >/dev/null 2>&1 &

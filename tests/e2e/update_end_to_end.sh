@@ -21,6 +21,7 @@ mkdir -p "$work" "$elsewhere"
 printf 'a file of the user that has the program'"'"'s name' >"$elsewhere/kivo-launcher"
 services=""
 . "$(dirname "$0")/common.sh"
+home_in "$root"
 # Our programs are the ones started from our folders.
 ours() {
     for p in $(pgrep -f kivo-launcher || true); do
