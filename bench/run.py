@@ -96,17 +96,20 @@ def bench_startup(runs):
         for name in ("kivo-launcher-probe", "kivo_browser_engine.so", "kivo_http_client.so"):
             shutil.copy2(BIN / name, work / name)
         launcher = [str(work / "kivo-launcher-probe")]
+        # A new user's first start, whatever the bench's own user keeps in
+        # the home (a feed cached by an earlier run, for one).
+        home = scratch_home(work)
         # A warm-up of each, so both find the libraries in the page cache;
         # ours tells the texts it showed, which the bare window then shows.
         texts = work / "texts.txt"
-        _, widgets, _, _ = run_probe(launcher, work, {"KIVO_PROBE_TEXTS": str(texts)})
+        _, widgets, _, _ = run_probe(launcher, work, {**home, "KIVO_PROBE_TEXTS": str(texts)})
         bare = [str(BIN / "bench-bare-window"), str(widgets), str(texts)]
-        run_probe(bare, work)
+        run_probe(bare, work, home)
         ours, floor = [], []
         for i in range(runs):
             log(f"start-up {i + 1}/{runs}")
-            ours.append(run_probe(launcher, work))
-            floor.append(run_probe(bare, work))
+            ours.append(run_probe(launcher, work, home))
+            floor.append(run_probe(bare, work, home))
     return widgets, ours, floor
 
 
@@ -179,7 +182,8 @@ def bench_startup_music(runs):
                 shutil.copy2(BIN / name, work / name)
         (on / "Music configuration.ini").write_text(
             "[Music configuration]\nconfiguration=1\n")
-        sound = {"KIVO_PROBE_SOUND": "1"}
+        home = scratch_home(off)  # the same user for both
+        sound = {**home, "KIVO_PROBE_SOUND": "1"}
         run_probe([str(on / "kivo-launcher-probe")], on, sound)
         engine_processes_gone()
         with_music, without = [], []
@@ -187,7 +191,7 @@ def bench_startup_music(runs):
             log(f"start-up with music {i + 1}/{runs}")
             with_music.append(run_probe([str(on / "kivo-launcher-probe")], on, sound))
             engine_processes_gone()
-            without.append(run_probe([str(off / "kivo-launcher-probe")], off))
+            without.append(run_probe([str(off / "kivo-launcher-probe")], off, home))
             time.sleep(1)  # the same pause before each start
     return with_music, without
 
@@ -214,7 +218,7 @@ def bench_music_memory(runs, hold=10):
         for name in ("kivo-launcher-probe", "kivo_browser_engine.so", "kivo_http_client.so"):
             shutil.copy2(BIN / name, work / name)
         (work / "Music configuration.ini").write_text("[Music configuration]\nconfiguration=1\n")
-        probe = {"KIVO_PROBE_SOUND": "1", "KIVO_PROBE_HOLD": str(hold)}
+        probe = {**scratch_home(work), "KIVO_PROBE_SOUND": "1", "KIVO_PROBE_HOLD": str(hold)}
         ours, bare = [], []
         for i in range(runs):
             log(f"memory with music {i + 1}/{runs}")
@@ -306,9 +310,9 @@ SAVE_PRESSES = 5  # presses in each fresh process for the save dialogue mapped
 
 
 def scratch_home(root):
-    """A user's home for the dialogue rows: a Downloads folder named in
-    user-dirs.dirs, as a desktop session has it, holding a few files of the
-    kinds the dialogue lists."""
+    """A new user's home: a Downloads folder named in user-dirs.dirs, as a
+    desktop session has it, holding a few files of the kinds the save
+    dialogue lists; nothing cached yet."""
     home = root / "home"
     downloads = home / "Downloads"
     downloads.mkdir(parents=True)

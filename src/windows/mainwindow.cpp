@@ -151,6 +151,7 @@ void MainWindow::buildCatalogue(PageContainer* pages)
         const CatalogueRect icon = catalogueIconRect(entry);
         auto* button = new SuperButton(page);
         button->setObjectName(QString::fromStdString(entry.button));
+        m_icons[entry.button] = button;
         button->setGeometry(icon.x, icon.y, icon.w, icon.h);
         button->setText(QString::fromStdString(catalogueButtonText(entry.page)));
         button->setHandCursor(true);
@@ -204,9 +205,10 @@ void MainWindow::applyCatalogueFeed(const CatalogueFeed& feed)
 
     for (const std::string& button : touched) {
         const CatalogueEntry* slot = findCatalogueEntry(button);
-        auto* icon = findChild<SuperButton*>(QString::fromStdString(button));
-        if (!slot || !icon)
+        const auto i = m_icons.find(button);
+        if (!slot || i == m_icons.end())
             continue;
+        SuperButton* icon = i->second;
         const auto it = m_fed.find(button);
         const CatalogueEntry& look = it != m_fed.end() ? it->second.look : *slot;
         icon->setPicturePainter(
@@ -232,9 +234,10 @@ void MainWindow::nameIcons()
         packages[p.button] = std::move(p.caption);
     std::map<int, int> placeholders; // by page
     for (const CatalogueEntry& e : catalogueTable()) {
-        auto* icon = findChild<SuperButton*>(QString::fromStdString(e.button));
-        if (!icon)
+        const auto i = m_icons.find(e.button);
+        if (i == m_icons.end())
             continue;
+        SuperButton* icon = i->second;
         QString name;
         if (const auto it = packages.find(e.button); it != packages.end())
             name = QString::fromStdString(it->second);

@@ -20,6 +20,7 @@ class Label;
 class PageContainer;
 class BrowserEngineLoader;
 class Shell;
+class SuperButton;
 
 // The start-up window: title strip, category links, the catalogue pages and
 // the two hidden browser boxes. It lives for the whole run.
@@ -87,6 +88,10 @@ private:
         CatalogueEntry look;
     };
     std::map<std::string, FedSlot> m_fed;
-    std::map<std::string, Label*> m_captionLabels; // by button
+    // The catalogue's icons and captions by button, as built: looked up
+    // by name at every feed, where a search of the window's 400 controls
+    // for each of 200 names cost more than the rest of its building.
+    std::map<std::string, SuperButton*> m_icons;
+    std::map<std::string, Label*> m_captionLabels;
     FindStrip* m_find = nullptr; // made when first wanted
 };

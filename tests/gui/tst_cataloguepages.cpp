@@ -12,6 +12,8 @@
 #include "web/browserbox.h"
 #include "windows/mainwindow.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -299,6 +301,7 @@ private Q_SLOTS:
     void everyCaptionFitsItsLabel()
     {
         int checked = 0;
+        int shrunk = 0;
         for (const CatalogueEntry& entry : catalogueTable()) {
             auto* label = m_window->findChild<Label*>(QString::fromStdString(entry.caption));
             if (!label)
@@ -309,9 +312,19 @@ private Q_SLOTS:
                      qPrintable(caption));
             // Shrunk to fit, not cut: the whole caption is still there.
             QCOMPARE(label->shownText(), caption);
+            // And shrunk no more than it must: a pixel larger would not fit.
+            const int own = QFontInfo(label->font()).pixelSize();
+            QFont larger = label->shownFont();
+            if (larger.pixelSize() > 0 && larger.pixelSize() < own) {
+                ++shrunk;
+                larger.setPixelSize(larger.pixelSize() + 1);
+                QVERIFY2(QFontMetrics(larger).horizontalAdvance(caption) > label->width() - 2,
+                         qPrintable(caption));
+            }
             ++checked;
         }
         QVERIFY(checked > 100);
+        QVERIFY(shrunk > 0);
         QVERIFY(m_window->findChild<Label*>(u"Windows10"_s));
     }
 
