@@ -18,6 +18,7 @@
 #include "web/browserbox.h"
 #include "web/downloads.h"
 #include "web/engineenvironment.h"
+#include "web/httpclient.h"
 #include "windows/mainwindow.h"
 
 #include <QApplication>
@@ -96,6 +97,10 @@ int main(int argc, char* argv[])
     if (const CatalogueEntry* entry = findCatalogueEntry(button.toStdString()))
         std::printf("address %s\n", catalogueAddress(*entry, settings).c_str());
 
+    // By a user's first press the program has its HTTP client loaded, and
+    // the system's proxy library with it: the feed's fetch after the first
+    // paint did that. So has this, before any press.
+    httpClient();
     {
         QEventLoop settle;
         runLoop(settle, 1000);

@@ -464,14 +464,12 @@ def bench_box_transfer(runs):
             out = Path(tmp) / Path(addresses["full"]).name
             for i in range(runs):
                 log(f"download box transfer {i + 1}/{runs}")
-                proc = subprocess.run([str(BIN / "bench-box-transfer"), addresses["full"], tmp],
-                                      capture_output=True, text=True, timeout=600)
-                if proc.returncode != 0:
-                    raise RuntimeError(f"bench-box-transfer failed: {proc.stderr[-2000:]}")
+                # From the press to the file complete (not to the save question).
+                seconds = box(addresses["full"], tmp)["seconds"]
                 if out.stat().st_size != TRANSFER_MB * 1000000:
                     raise RuntimeError(f"the download box wrote {out.stat().st_size} bytes")
                 out.unlink()
-                ours.append(float(proc.stdout.split()[1]))
+                ours.append(seconds)
                 curl.append(timed(["curl", "-sS", "-o", str(out), addresses["full"]], out))
         return ours, curl
 
@@ -1055,6 +1053,10 @@ def main():
                              "bench/RESULTS.md replaced (dated)")
     args = parser.parse_args()
     runs = 3 if args.quick else max(1, args.runs)
+    # The start-up rows sit within a few per cent of their goals, where
+    # seven runs of either program spread wider than that; a run takes
+    # four seconds, so these get more of them for a steadier median.
+    startup_runs = runs if args.quick else max(runs, 15)
     limited_runs = 1 if args.quick else max(1, min(runs, 3))
     if args.only_music:
         services = demo_services()
@@ -1086,7 +1088,7 @@ def main():
         replace_section(section)
         return
     if args.only_startup:
-        widgets, ours, floor = bench_startup(runs)
+        widgets, ours, floor = bench_startup(startup_runs)
         when = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
         rows = startup_rows(ours, floor)
         print("\n".join(rows))
@@ -1131,7 +1133,7 @@ def main():
         return
 
     when = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
-    widgets, ours, floor = bench_startup(runs)
+    widgets, ours, floor = bench_startup(startup_runs)
     services = demo_services()
     try:
         music_ours, music_off = bench_startup_music(runs)
@@ -1204,7 +1206,8 @@ def main():
         "",
         f"From the press of the `{DOWNLOAD_BUTTON}` icon to the save dialogue being asked for",
         f"({address} on the demo services), through the hidden download box (our own HTTP",
-        "client). The press comes with the pointer's arrival on the icon; each offer is saved",
+        "client, loaded before the first press as the program's is by the feed's fetch after",
+        "its first paint). The press comes with the pointer's arrival on the icon; each offer is saved",
         "into a scratch folder and its download ends before the next press. The reference",
         "is a bare Qt WebEngine view, made at the first request, loading the same address:",
         "what the download box cost before it had a client of its own.",
