@@ -89,8 +89,8 @@ private:
     };
     std::map<std::string, FedSlot> m_fed;
     // The catalogue's icons and captions by button, as built: looked up
-    // by name at every feed, where a search of the window's 400 controls
-    // for each of 200 names cost more than the rest of its building.
+    // by name at start and at every feed, where searching the window's 400
+    // controls for each of 200 names took nearly half of its building.
     std::map<std::string, SuperButton*> m_icons;
     std::map<std::string, Label*> m_captionLabels;
     FindStrip* m_find = nullptr; // made when first wanted
