@@ -9,6 +9,7 @@
 #include "desktop.h"
 #include "downloadserver.h"
 #include "testmain.h"
+#include "userfolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,11 +72,7 @@ class TestProgramDownloads final : public QObject
     static QPoint launch(QProcess& program, const QString& home, const QString& bin = {},
                          const QString& workdir = {})
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"HOME"_s, home);
-        env.insert(u"XDG_CONFIG_HOME"_s, home + u"/.config"_s);
-        env.insert(u"XDG_CACHE_HOME"_s, home + u"/.cache"_s);
-        env.insert(u"XDG_DATA_HOME"_s, home + u"/.local/share"_s);
+        QProcessEnvironment env = userEnvironment(home);
         if (!bin.isEmpty())
             env.insert(u"PATH"_s, bin + u":"_s + env.value(u"PATH"_s));
         program.setProcessEnvironment(env);

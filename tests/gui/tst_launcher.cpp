@@ -10,6 +10,7 @@
 #include "ui/controls.h"
 #include "ui/localisation.h"
 #include "update/updatelogic.h"
+#include "userfolders.h"
 #include "web/browserbox.h"
 #include "windows/aboutwindow.h"
 #include "windows/closeconfirmwindow.h"
@@ -353,15 +354,9 @@ private Q_SLOTS:
     {
         if (QGuiApplication::platformName() != u"xcb"_s)
             QSKIP("drives the real program with xdotool: needs an X display");
-        // A home of its own: the program keeps its feed and settings there,
-        // not in the home of whoever runs the tests.
         QTemporaryDir home;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"HOME"_s, home.path());
-        env.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u".config"_s));
-        env.insert(u"XDG_CACHE_HOME"_s, home.filePath(u".cache"_s));
         QProcess program;
-        program.setProcessEnvironment(env);
+        program.setProcessEnvironment(userEnvironment(home.path()));
         program.start(QCoreApplication::applicationDirPath() + u"/kivo-launcher"_s);
         QVERIFY(program.waitForStarted());
         // The program centres its window on the same screen as ours.
